@@ -1,0 +1,208 @@
+#include "processor/Vk05AudioProcessor.h"
+
+#include "platform/Clock.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include "processor/Parameters.h"
+
+Vk05AudioProcessor::Vk05AudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("Vk-05 Analysis"),
+      parameters (*this, nullptr, "Vk05", createParameterLayout()),
+      createdAtMs (vk05platform::nowMilliseconds())
+{
+    for (int band = 0; band < vk05::numBands; ++band)
+    {
+        auto raw = [this, band] (const char* name) { return parameters.getRawParameterValue (vk05::bandParamId (band, name)); };
+
+        auto& p = bandParams[(size_t) band];
+        p.freq = raw ("freq");
+        p.gain = raw ("gain");
+        p.q = raw ("q");
+        p.on = raw ("on");
+        p.shape = raw ("shape");
+        p.dyn = raw ("dyn");
+        p.dthr = raw ("dthr");
+        p.dsens = raw ("dsens");
+        p.dspeed = raw ("dspeed");
+        p.width = raw ("width");
+
+        learnedThresholdDb[(size_t) band].store (-1000.0f);
+    }
+
+    hpOn = parameters.getRawParameterValue ("hp_on");
+    hpFreq = parameters.getRawParameterValue ("hp_freq");
+    hpSlope = parameters.getRawParameterValue ("hp_slope");
+    lpOn = parameters.getRawParameterValue ("lp_on");
+    lpFreq = parameters.getRawParameterValue ("lp_freq");
+    lpSlope = parameters.getRawParameterValue ("lp_slope");
+    voicing = parameters.getRawParameterValue ("voicing");
+    focus = parameters.getRawParameterValue ("focus");
+    input = parameters.getRawParameterValue ("input");
+    output = parameters.getRawParameterValue ("output");
+    link = parameters.getRawParameterValue ("link");
+    bypass = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
+
+    parameters.state.setProperty ("insights", false, nullptr);
+
+    inputFifo.assign ((size_t) fifoSize, 0.0f);
+    outputFifo.assign ((size_t) fifoSize, 0.0f);
+
+    startThread (juce::Thread::Priority::low);
+}
+
+Vk05AudioProcessor::~Vk05AudioProcessor()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (3000);
+}
+
+//==============================================================================
+const juce::String Vk05AudioProcessor::getName() const
+{
+    return "Quorvel Vorlo EQ";
+}
+
+void Vk05AudioProcessor::releaseResources() {}
+
+double Vk05AudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool Vk05AudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool Vk05AudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool Vk05AudioProcessor::supportsMPE() const
+{
+    return false;
+}
+
+bool Vk05AudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorParameter* Vk05AudioProcessor::getBypassParameter() const
+{
+    return bypass;
+}
+
+juce::AudioProcessorEditor* Vk05AudioProcessor::createEditor()
+{
+    // The console editor is not built yet; JUCE's generic editor shows every parameter.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Vk05AudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int Vk05AudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int Vk05AudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void Vk05AudioProcessor::setCurrentProgram (int) {}
+
+const juce::String Vk05AudioProcessor::getProgramName (int)
+{
+    return "Default";
+}
+
+void Vk05AudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool Vk05AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+//==============================================================================
+bool Vk05AudioProcessor::isInsightsEnabled() const
+{
+    return static_cast<bool> (parameters.state.getProperty ("insights", false));
+}
+
+bool Vk05AudioProcessor::isReferenceLineShown() const
+{
+    return static_cast<bool> (parameters.state.getProperty ("refLine", true));
+}
+
+bool Vk05AudioProcessor::focusUsesReference() const
+{
+    const auto index = static_cast<int> (focus->load());
+    return ! (index >= 1 && index <= 5);
+}
+
+Vk05AudioProcessor::TimingStats Vk05AudioProcessor::takeTimingStats()
+{
+    TimingStats stats;
+    stats.maxBlockUs = maxBlockUs.exchange (0.0f);
+    stats.blockBudgetUs = blockBudgetUs.load();
+    stats.worstFrameUs = worstFrameUs.exchange (0.0f);
+    stats.evaluateUs = evaluateUs.load();
+    stats.maxLateUs = maxLateUs.exchange (0.0f);
+    stats.overloads = overloads.exchange (0);
+    stats.blocks = blocks.exchange (0);
+    stats.blockSize = blockSize.load();
+    return stats;
+}
+
+juce::StringArray Vk05AudioProcessor::getAudioFileWildcards()
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    auto wildcards = juce::StringArray::fromTokens (formats.getWildcardForAllFormats(), ";", {});
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+    return wildcards;
+}
+
+bool Vk05AudioProcessor::isLoadableReferenceFile (const juce::String& path)
+{
+    const auto lastDot = path.lastIndexOfChar ('.');
+    const auto lastSeparator = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+    const auto extension = lastDot > lastSeparator ? path.substring (lastDot).toLowerCase() : juce::String();
+
+    if (extension == ".m4p")
+        return true;
+
+    if (extension.isEmpty())
+        return false;
+
+    for (const auto& wildcard : getAudioFileWildcards())
+    {
+        const auto star = wildcard.indexOfChar ('*');
+        const auto pattern = star >= 0 ? wildcard.substring (star + 1) : juce::String();
+
+        if (extension == pattern.toLowerCase())
+            return true;
+    }
+
+    return false;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new Vk05AudioProcessor();
+}
