@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vk05
+{
+
+/** Turns the user's parameter gestures into undo steps.
+
+    A snapshot of every watched value is taken when the first gesture begins;
+    once the last one has ended, a commit is posted to the message thread, so
+    every gesture that ends before it runs (a whole USE, say) becomes one step.
+    Message thread only, except for `forget`, which a state load may set from
+    any thread.
+*/
+class ParamUndo : public juce::AudioProcessorParameter::Listener
+{
+public:
+    ParamUndo (juce::AudioProcessor& processorToWatch, juce::AudioProcessorParameter* excluded);
+    ~ParamUndo() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    struct Change
+    {
+        int32_t parameterIndex = 0;
+        float before = 0.0f;
+        float after = 0.0f;
+    };
+
+    struct Step : public juce::UndoableAction
+    {
+        Step (ParamUndo& ownerToUse, std::vector<Change> changesToKeep);
+        ~Step() override = default;
+
+        bool perform() override;
+        bool undo() override;
+        int getSizeInUnits() override;
+
+        ParamUndo& owner;
+        std::vector<Change> changes;
+        bool firstPerform = true;
+    };
+
+    /** Records the finished gesture as a step, if it changed anything. */
+    void commitGesture();
+
+    /** Sets each listed parameter to its after or before value, one gesture each. */
+    void applyChanges (const std::vector<Change>& changes, bool useAfter);
+
+    bool undo();
+    bool redo();
+
+    /** Ends every gesture still open here (a drag cut short by a closing editor),
+        so that the next gesture is recorded. What the open gestures had changed
+        becomes a step of its own.
+    */
+    void closeOpenGestures();
+
+    //==============================================================================
+    juce::AudioProcessor& processor;
+    std::vector<juce::AudioProcessorParameter*> params;
+    std::vector<float> snapshot;
+    int gestureDepth = 0;
+    bool commitPending = false;
+    bool applying = false;
+    juce::UndoManager undoManager { 30000, 200 };
+    std::atomic<bool> forget { false };
+    std::shared_ptr<std::atomic<bool>> alive;
+
+    // Which watched parameter has a gesture open, so a repeated begin or a
+    // stray end cannot skew the depth.
+    std::vector<bool> gestureOpen;
+    // Watched position of each processor parameter index, -1 for the excluded one.
+    std::vector<int> watchedIndexOf;
+    // A commit message is on its way (it may arrive while a new gesture is open).
+    bool commitQueued = false;
+
+private:
+    void takeSnapshot();
+    void gestureFinished();
+    void postCommit();
+    void dropPending();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamUndo)
+};
+
+} // namespace vk05
