@@ -6,4 +6,21 @@ namespace velk
 {
 /** The eight focus names in the order of the "focus" parameter, "Mix" first. */
 const juce::StringArray& getFocusNames();
+
+/** The comparison rules' tuning for one focus. Areas hold the bands whose centre lies in [from, to). */
+struct FocusTuning
+{
+    float tiltDbPerOctave; // slope of the built-in target around 1 kHz
+    float broadMarginDb;
+    float peakMarginDb;
+    float maxCutDb;
+    float maxBoostDb;
+    bool suggestBoosts;
+    float lowFromHz, lowToHz;
+    float midFromHz, midToHz;
+    float topFromHz, topToHz;
+};
+
+/** The tuning of a focus index; an index outside 1..7 gets the "Mix" row. */
+FocusTuning getFocusTuning (int focusIndex) noexcept;
 } // namespace velk
