@@ -1,16 +1,507 @@
 #include "processor/Vk05AudioProcessor.h"
 
-void Vk05AudioProcessor::prepareToPlay (double newSampleRate, int)
+#include "platform/Clock.h"
+
+#include <cmath>
+
+namespace
 {
-    sampleRate.store (newSampleRate);
-    levelMatchResetRequest.store (true);
+double decayPerSample (double sampleRate, double seconds) noexcept
+{
+    return std::exp (-1.0 / (sampleRate * seconds));
 }
 
+double gainFromDb (double db) noexcept
+{
+    return db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+}
+
+// The level match comes from another thread; whatever it holds, COMPARE gets a finite gain.
+double compareGainFromDb (float levelMatchDb) noexcept
+{
+    if (! std::isfinite (levelMatchDb))
+        return 1.0;
+
+    const auto gain = gainFromDb (levelMatchDb);
+    return std::isfinite ((float) gain) ? gain : 1.0;
+}
+
+constexpr float maxInputLevel = 1000.0f;
+
+void stepSmoother (vk05::OnePoleSmoother& s) noexcept
+{
+    if (s.current != s.target)
+    {
+        s.current = s.target + (s.current - s.target) * s.coeff;
+
+        if (std::abs (s.current - s.target) < 1e-5)
+            s.current = s.target;
+    }
+}
+
+float rampToward (float ramp, bool on, float step) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, on ? ramp + step : ramp - step);
+}
+
+float valueOr (const std::atomic<float>* p, float fallback) noexcept
+{
+    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+}
+
+void flushTinyState (vk05::Biquad& b) noexcept
+{
+    if (std::abs (b.s1) < 1e-20)
+        b.s1 = 0.0;
+
+    if (std::abs (b.s2) < 1e-20)
+        b.s2 = 0.0;
+}
+
+void setBoth (vk05::Biquad (&pair)[2], const vk05::BiquadCoeffs& c) noexcept
+{
+    pair[0].setCoefficients (c);
+    pair[1].setCoefficients (c);
+}
+
+void raiseMax (std::atomic<float>& target, float value) noexcept
+{
+    if (value > target.load (std::memory_order_relaxed))
+        target.store (value, std::memory_order_relaxed);
+}
+} // namespace
+
+//==============================================================================
+Vk05AudioProcessor::BlockTimer::BlockTimer (Vk05AudioProcessor& ownerToUse, int samples) noexcept
+    : owner (ownerToUse),
+      startTicks (vk05platform::highResolutionTicks()),
+      numSamples (samples)
+{
+}
+
+Vk05AudioProcessor::BlockTimer::~BlockTimer()
+{
+    const auto elapsedUs = (float) vk05platform::ticksToMicroseconds (vk05platform::highResolutionTicks() - startTicks);
+    const auto rate = owner.sampleRate.load (std::memory_order_relaxed);
+
+    raiseMax (owner.maxBlockUs, elapsedUs);
+    owner.blocks.fetch_add (1, std::memory_order_relaxed);
+    owner.blockSize.store (numSamples, std::memory_order_relaxed);
+
+    if (rate > 0.0 && numSamples > 0)
+    {
+        const auto budgetUs = (float) (numSamples * 1000000.0 / rate);
+        owner.blockBudgetUs.store (budgetUs, std::memory_order_relaxed);
+
+        const bool overloaded = elapsedUs > budgetUs * 0.5f;
+
+        if (overloaded)
+            owner.overloads.fetch_add (1, std::memory_order_relaxed);
+
+        float lateUs = 0.0f;
+
+        if (owner.lastBlockStartTicks != 0)
+        {
+            lateUs = (float) vk05platform::ticksToMicroseconds (startTicks - owner.lastBlockStartTicks) - budgetUs;
+            raiseMax (owner.maxLateUs, lateUs);
+        }
+
+        owner.trace->recordAudioBlock (elapsedUs, lateUs, budgetUs, overloaded);
+    }
+
+    owner.lastBlockStartTicks = startTicks;
+}
+
+//==============================================================================
+void Vk05AudioProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    trace->write ("prepareToPlay " + juce::String (newSampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
+
+    sampleRate.store (newSampleRate);
+
+    for (auto& s : bandSmoothing)
+    {
+        s.logFrequency.coeff = decayPerSample (newSampleRate, 0.030);
+        s.gainDb.coeff = decayPerSample (newSampleRate, 0.025);
+        s.width.coeff = decayPerSample (newSampleRate, 0.025);
+    }
+
+    for (size_t k = 0; k < (size_t) vk05::numBands; ++k)
+    {
+        auto& detector = detectors[k];
+        detector.sampleRate = newSampleRate;
+        detector.reset();
+        detector.setTiming (detector.slowness);
+        lastSideChainHz[k] = 0.0;
+        lastSlowness[k] = -1.0;
+        dynamicOffsetDb[k].store (0.0f);
+    }
+
+    hpLogFrequency.coeff = decayPerSample (newSampleRate, 0.030);
+    lpLogFrequency.coeff = decayPerSample (newSampleRate, 0.030);
+    inputGainSmoother.coeff = decayPerSample (newSampleRate, 0.020);
+    outputGainSmoother.coeff = decayPerSample (newSampleRate, 0.020);
+    bypassSmoother.coeff = decayPerSample (newSampleRate, 0.010);
+    compareGainSmoother.coeff = decayPerSample (newSampleRate, 0.060);
+
+    compareGainSmoother.current = compareGainSmoother.target = compareGainFromDb (levelMatchDb.load());
+    compareRamp = compareOn.load() ? 1.0f : 0.0f;
+
+    levelMatchResetRequest.store (true);
+    resetFilterStates();
+
+    hearRamp = 0.0f;
+    auditionSeenGeneration = -1;
+    bandOn.fill (false);
+
+    updateFilters (0, true);
+
+    bypassSmoother.current = bypassSmoother.target = (bypass != nullptr && bypass->get()) ? 1.0 : 0.0;
+    inputGainSmoother.current = inputGainSmoother.target = gainFromDb (input->load());
+    outputGainSmoother.current = outputGainSmoother.target = 1.0;
+
+    for (int j = 0; j < displayBinMapSize; ++j)
+    {
+        const auto bin = juce::roundToInt (20.0 * std::pow (1000.0, j / 512.0) * 8192.0 / newSampleRate);
+        displayBinMap[(size_t) j].store (juce::jlimit (1, 4095, bin), std::memory_order_relaxed);
+    }
+}
+
+//==============================================================================
 void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    BlockTimer timer (*this, n);
 
-    // Channels beyond the input's carry nothing.
-    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    const int c = juce::jmin (buffer.getNumChannels(), getTotalNumInputChannels(), numChannels);
+
+    for (int channel = juce::jmax (c, 0); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    if (c <= 0 || n <= 0)
+        return;
+
+    const double fs = sampleRate.load (std::memory_order_relaxed);
+    const float inputDb = input->load (std::memory_order_relaxed);
+    const float outputDb = output->load (std::memory_order_relaxed) - (link->load (std::memory_order_relaxed) > 0.5f ? inputDb : 0.0f);
+
+    bypassSmoother.target = (bypass != nullptr && bypass->get()) ? 1.0 : 0.0;
+    inputGainSmoother.target = gainFromDb (inputDb);
+    outputGainSmoother.target = gainFromDb (outputDb);
+    const bool hpIsOn = hpOn->load (std::memory_order_relaxed) > 0.5f;
+    const bool lpIsOn = lpOn->load (std::memory_order_relaxed) > 0.5f;
+    const bool hear = auditionActive.load (std::memory_order_relaxed);
+    const bool compare = compareOn.load (std::memory_order_relaxed);
+    compareGainSmoother.target = compareGainFromDb (levelMatchDb.load (std::memory_order_relaxed));
+
+    const auto generation = auditionGeneration.load (std::memory_order_acquire);
+
+    if (generation != auditionSeenGeneration)
+    {
+        const juce::SpinLock::ScopedTryLockType lock (auditionLock);
+
+        if (lock.isLocked())
+        {
+            for (auto& channelStages : auditionFilters)
+                for (auto& stage : channelStages)
+                    stage.setCoefficients (auditionCoeffs);
+
+            auditionGainInUse = auditionGain;
+            auditionSeenGeneration = generation;
+        }
+    }
+
+    bool feed = editorOpen.load (std::memory_order_relaxed)
+                || listenState.load (std::memory_order_relaxed) == (int) ListenState::listening;
+
+    for (const auto& p : bandParams)
+        feed = feed || (valueOr (p.dyn, 0.0f) > 0.5f && p.on->load (std::memory_order_relaxed) > 0.5f);
+
+    float* const left = buffer.getWritePointer (0);
+    float* const right = c > 1 ? buffer.getWritePointer (1) : left;
+    float* const channels[numChannels] = { left, right };
+
+    const auto rampStep10 = (float) (1.0 / (fs * 0.010));
+    const auto rampStep20 = (float) (1.0 / (fs * 0.020));
+    float blockInputPeak = 0.0f, blockOutputPeak = 0.0f;
+
+    for (int p = 0; p < n; p += chunkSize)
+    {
+        const int m = juce::jmin (chunkSize, n - p);
+
+        runDynamicDetectors (left + p, right + p, m, (float) inputGainSmoother.current);
+        updateFilters (m, false);
+
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+
+        if (feed)
+            analysisFifo.prepareToWrite (m, start1, size1, start2, size2);
+
+        const int reserved = size1 + size2;
+        bool chunkNeedsReset = false;
+
+        for (int j = 0; j < m; ++j)
+        {
+            stepSmoother (inputGainSmoother);
+            stepSmoother (outputGainSmoother);
+            stepSmoother (bypassSmoother);
+
+            for (int k = 0; k < vk05::numBands; ++k)
+                bandRamp[(size_t) k] = rampToward (bandRamp[(size_t) k], bandOn[(size_t) k], rampStep10);
+
+            hpRamp = rampToward (hpRamp, hpIsOn, rampStep10);
+            lpRamp = rampToward (lpRamp, lpIsOn, rampStep10);
+            hearRamp = rampToward (hearRamp, hear, rampStep20);
+            compareRamp = rampToward (compareRamp, compare, rampStep20);
+            stepSmoother (compareGainSmoother);
+
+            const auto inGain = (float) inputGainSmoother.current;
+            const auto outGain = (float) outputGainSmoother.current;
+            const auto bypassAmount = (float) bypassSmoother.current;
+            const auto compareGain = (float) compareGainSmoother.current;
+
+            float inputSum = 0.0f, outputSum = 0.0f;
+
+            for (int ch = 0; ch < c; ++ch)
+            {
+                float x = channels[ch][p + j];
+
+                if (! std::isfinite (x))
+                    x = 0.0f;
+
+                // Nothing real is louder than +60 dBFS; garbage such as 1e30 would
+                // leave the filters ringing at absurd levels for seconds.
+                const float heard = juce::jlimit (-maxInputLevel, maxInputLevel, x);
+
+                float y = heard * inGain;
+                inputSum += y;
+                blockInputPeak = juce::jmax (blockInputPeak, std::abs (y));
+
+                // The cut filters' second stages stay identity with zero states, which
+                // passes a sample through exactly: only the first stage is run.
+                if (hpRamp > 0.0f)
+                {
+                    const float t = hpFilters[0][ch].processSample (y);
+                    y = y + (t - y) * hpRamp;
+                }
+                else
+                {
+                    hpFilters[0][ch].reset();
+                    hpFilters[1][ch].reset();
+                }
+
+                for (int k = 0; k < vk05::numBands; ++k)
+                {
+                    const float r = bandRamp[(size_t) k];
+
+                    if (r <= 0.0f)
+                    {
+                        bandFilters[k][ch].reset();
+                        continue;
+                    }
+
+                    const float t = bandFilters[k][ch].processSample (y);
+                    y = r >= 1.0f ? t : y + (t - y) * r;
+
+                    if (dynActive[(size_t) k])
+                    {
+                        const float prev = dynAmountPrev[(size_t) k];
+                        const float a = (prev + (dynAmount[(size_t) k] - prev) * (float) (j + 1) / (float) m) * r;
+                        const float d = dynFilters[k][ch].processSample (y);
+                        y = y + (d - y) * a;
+                    }
+                }
+
+                if (lpRamp > 0.0f)
+                {
+                    const float t = lpFilters[0][ch].processSample (y);
+                    y = y + (t - y) * lpRamp;
+                }
+                else
+                {
+                    lpFilters[0][ch].reset();
+                    lpFilters[1][ch].reset();
+                }
+
+                if (hearRamp > 0.0f)
+                {
+                    const float h = auditionFilters[ch][1].processSample (auditionFilters[ch][0].processSample (y)) * auditionGainInUse;
+                    y = y + (juce::jlimit (-1.0f, 1.0f, h) - y) * hearRamp;
+                }
+                else
+                {
+                    auditionFilters[ch][0].reset();
+                    auditionFilters[ch][1].reset();
+                }
+
+                y *= outGain;
+
+                if (! std::isfinite (y))
+                {
+                    y = 0.0f;
+                    chunkNeedsReset = true;
+                }
+
+                outputSum += y;
+
+                if (compareRamp > 0.0f)
+                    y = y + (heard * inGain * compareGain - y) * compareRamp;
+
+                // y + (x - y) x 1 can differ from x in the last bit: full bypass is exact.
+                const float out = bypassAmount >= 1.0f ? x : y + (x - y) * bypassAmount;
+                channels[ch][p + j] = out;
+                blockOutputPeak = juce::jmax (blockOutputPeak, std::abs (out));
+            }
+
+            if (j < reserved)
+            {
+                const int index = j < size1 ? start1 + j : start2 + (j - size1);
+                inputFifo[(size_t) index] = inputSum / (float) c;
+                outputFifo[(size_t) index] = outputSum / (float) c;
+            }
+        }
+
+        if (feed)
+            analysisFifo.finishedWrite (reserved);
+
+        if (chunkNeedsReset)
+            resetFilterStates();
+    }
+
+    for (int k = 0; k < vk05::numBands; ++k)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            flushTinyState (bandFilters[k][ch]);
+            flushTinyState (dynFilters[k][ch]);
+        }
+    }
+
+    raiseMax (inputPeak, blockInputPeak);
+    raiseMax (outputPeak, blockOutputPeak);
+}
+
+//==============================================================================
+void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcept
+{
+    const double fs = sampleRate.load (std::memory_order_relaxed);
+
+    for (int k = 0; k < vk05::numBands; ++k)
+    {
+        const auto index = (size_t) k;
+        const auto& params = bandParams[index];
+        auto& smoothing = bandSmoothing[index];
+
+        smoothing.logFrequency.target = std::log2 ((double) params.freq->load (std::memory_order_relaxed));
+        smoothing.gainDb.target = params.gain->load (std::memory_order_relaxed);
+        smoothing.width.target = valueOr (params.width, 0.0f);
+
+        if (initialise)
+        {
+            smoothing.logFrequency.current = smoothing.logFrequency.target;
+            smoothing.gainDb.current = smoothing.gainDb.target;
+            smoothing.width.current = smoothing.width.target;
+        }
+
+        const bool on = params.on->load (std::memory_order_relaxed) > 0.5f;
+        const bool switched = initialise || on != bandOn[index];
+        bandOn[index] = on;
+
+        const bool frequencyMoved = smoothing.logFrequency.advance (numSamples);
+        const bool widthMoved = smoothing.width.advance (numSamples);
+        const bool gainMoved = smoothing.gainDb.advance (numSamples);
+
+        const double hz = std::exp2 (smoothing.logFrequency.current);
+
+        if (frequencyMoved || widthMoved || gainMoved || switched)
+            setBoth (bandFilters[k], vk05::designBandFilter (k, fs, hz, smoothing.gainDb.current, smoothing.width.current));
+
+        float targetAmount = 0.0f;
+
+        if (valueOr (params.dyn, 0.0f) > 0.5f && on)
+        {
+            if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
+                setBoth (dynFilters[k], vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));
+
+            dynActive[index] = true;
+            targetAmount = juce::jlimit (0.0f, 1.2f, -dynamicOffsetDb[index].load (std::memory_order_relaxed) / 9.0f);
+        }
+        else
+        {
+            if (dynActive[index])
+            {
+                dynFilters[k][0].reset();
+                dynFilters[k][1].reset();
+            }
+
+            dynActive[index] = false;
+        }
+
+        dynAmountPrev[index] = dynAmount[index];
+
+        if (initialise)
+        {
+            dynAmount[index] = targetAmount;
+        }
+        else
+        {
+            const auto glide = (float) std::exp (-juce::jmax (numSamples, 1) / (fs * 0.0015));
+            dynAmount[index] = targetAmount + (dynAmount[index] - targetAmount) * glide;
+
+            if (std::abs (dynAmount[index] - targetAmount) < 1e-4f)
+                dynAmount[index] = targetAmount;
+        }
+    }
+
+    hpLogFrequency.target = std::log2 ((double) hpFreq->load (std::memory_order_relaxed));
+    lpLogFrequency.target = std::log2 ((double) lpFreq->load (std::memory_order_relaxed));
+
+    if (initialise)
+    {
+        hpLogFrequency.current = hpLogFrequency.target;
+        lpLogFrequency.current = lpLogFrequency.target;
+    }
+
+    const bool hpMoved = hpLogFrequency.advance (numSamples);
+    const bool lpMoved = lpLogFrequency.advance (numSamples);
+
+    if (initialise || hpMoved)
+    {
+        setBoth (hpFilters[0], vk05::designMatchedHighPass (fs, std::exp2 (hpLogFrequency.current), 1.0, vk05::cutFilterDamping, 1.0));
+        setBoth (hpFilters[1], {});
+    }
+
+    if (initialise || lpMoved)
+    {
+        const double f = std::exp2 (lpLogFrequency.current);
+        setBoth (lpFilters[0], vk05::designMatchedLowPass (fs, f, 1.0, vk05::cutFilterDamping, vk05::lowPassMatchRatio (fs, f)));
+        setBoth (lpFilters[1], {});
+    }
+}
+
+void Vk05AudioProcessor::resetFilterStates() noexcept
+{
+    for (int k = 0; k < vk05::numBands; ++k)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            bandFilters[k][ch].reset();
+            dynFilters[k][ch].reset();
+        }
+    }
+
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            hpFilters[stage][ch].reset();
+            lpFilters[stage][ch].reset();
+            auditionFilters[ch][stage].reset();
+        }
+    }
+
+    dynActive.fill (false);
+    dynAmount.fill (0.0f);
+    dynAmountPrev.fill (0.0f);
 }

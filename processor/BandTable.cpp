@@ -142,8 +142,11 @@ juce::NormalisableRange<float> makeLogRange (float start, float end)
 {
     return { start,
              end,
-             [] (float s, float e, float proportion) { return logRangeFrom0to1 (s, e, proportion); },
-             [] (float s, float e, float value) { return logRangeTo0to1 (s, e, value); },
-             [] (float, float, float value) { return value; } };
+             [] (float s, float e, float proportion)
+             { return logRangeFrom0to1 (s, e, proportion); },
+             [] (float s, float e, float value)
+             { return logRangeTo0to1 (s, e, value); },
+             [] (float, float, float value)
+             { return value; } };
 }
 } // namespace vk05

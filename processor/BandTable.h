@@ -21,8 +21,8 @@ enum BandKind : int32_t
 struct BandSpec
 {
     int32_t kind;
-    double markHz[7];   // printed at the knob's seven marks
-    double knobHz[7];   // reached at those seven positions
+    double markHz[7]; // printed at the knob's seven marks
+    double knobHz[7]; // reached at those seven positions
     double boostLimitDb;
     double cutLimitDb;  // positive
     double shapeAtZero; // bell bandwidth factor at 0 dB

@@ -135,9 +135,12 @@ juce::NormalisableRange<float> bandFrequencyRange (int band)
 {
     return { static_cast<float> (vk05::getFirstKnobHz (band)),
              static_cast<float> (vk05::getLastKnobHz (band)),
-             [band] (float, float, float proportion) { return vk05::normalisedToBandHz (band, proportion); },
-             [band] (float, float, float hz) { return vk05::bandHzToNormalised (band, hz); },
-             [] (float, float, float hz) { return hz; } };
+             [band] (float, float, float proportion)
+             { return vk05::normalisedToBandHz (band, proportion); },
+             [band] (float, float, float hz)
+             { return vk05::bandHzToNormalised (band, hz); },
+             [] (float, float, float hz)
+             { return hz; } };
 }
 
 juce::NormalisableRange<float> bandGainRange (int band)
@@ -145,18 +148,24 @@ juce::NormalisableRange<float> bandGainRange (int band)
     const auto& spec = vk05::getBandSpec (band);
     return { static_cast<float> (-spec.cutLimitDb),
              static_cast<float> (spec.boostLimitDb),
-             [band] (float, float, float proportion) { return vk05::normalisedToGain (band, proportion); },
-             [band] (float, float, float gainDb) { return vk05::gainToNormalised (band, gainDb); },
-             [] (float, float, float gainDb) { return vk05::snapToTenth (gainDb); } };
+             [band] (float, float, float proportion)
+             { return vk05::normalisedToGain (band, proportion); },
+             [band] (float, float, float gainDb)
+             { return vk05::gainToNormalised (band, gainDb); },
+             [] (float, float, float gainDb)
+             { return vk05::snapToTenth (gainDb); } };
 }
 
 juce::NormalisableRange<float> cutFrequencyRange()
 {
     return { 20.0f,
              300.0f,
-             [] (float, float, float proportion) { return vk05::normalisedToCutHz (proportion); },
-             [] (float, float, float hz) { return vk05::cutHzToNormalised (hz); },
-             [] (float, float, float hz) { return hz; } };
+             [] (float, float, float proportion)
+             { return vk05::normalisedToCutHz (proportion); },
+             [] (float, float, float hz)
+             { return vk05::cutHzToNormalised (hz); },
+             [] (float, float, float hz)
+             { return hz; } };
 }
 
 juce::String bandName (int band, const juce::String& word)
@@ -181,11 +190,16 @@ juce::AudioProcessorValueTreeState::ParameterLayout Vk05AudioProcessor::createPa
     using namespace vk05;
 
     static constexpr float defaultBandHz[numBands] = { 104.0f, 180.0f, 400.0f, 1500.0f, 3000.0f, 5200.0f };
-    const StringFromValue gainText = [] (float v, int n) { return gainToText (v, n); };
-    const StringFromValue hzText = [] (float v, int n) { return hzToText (v, n); };
-    const StringFromValue twoDecimals = [] (float v, int n) { return twoDecimalsText (v, n); };
-    const StringFromValue percentText = [] (float v, int n) { return percentToText (v, n); };
-    const StringFromValue widthText = [] (float v, int n) { return widthToText (v, n); };
+    const StringFromValue gainText = [] (float v, int n)
+    { return gainToText (v, n); };
+    const StringFromValue hzText = [] (float v, int n)
+    { return hzToText (v, n); };
+    const StringFromValue twoDecimals = [] (float v, int n)
+    { return twoDecimalsText (v, n); };
+    const StringFromValue percentText = [] (float v, int n)
+    { return percentToText (v, n); };
+    const StringFromValue widthText = [] (float v, int n)
+    { return widthToText (v, n); };
     const juce::StringArray slopes { "12 dB/oct", "24 dB/oct" };
 
     Layout layout;

@@ -3,15 +3,19 @@
 #include "platform/Clock.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/Parameters.h"
+#include "ui_kit/Fonts.h"
 
 Vk05AudioProcessor::Vk05AudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       juce::Thread ("Vk-05 Analysis"),
+      trace (std::make_unique<vk05diag::StartupTrace>()),
       parameters (*this, nullptr, "Vk05", createParameterLayout()),
       createdAtMs (vk05platform::nowMilliseconds())
 {
+    trace->write ("processor: parameters made");
+
     for (int band = 0; band < vk05::numBands; ++band)
     {
         auto raw = [this, band] (const char* name) { return parameters.getRawParameterValue (vk05::bandParamId (band, name)); };
@@ -44,19 +48,84 @@ Vk05AudioProcessor::Vk05AudioProcessor()
     link = parameters.getRawParameterValue ("link");
     bypass = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
 
+    undo = std::make_unique<vk05::ParamUndo> (*this, parameters.getParameter ("bypass"));
+
     parameters.state.setProperty ("insights", false, nullptr);
 
     inputFifo.assign ((size_t) fifoSize, 0.0f);
     outputFifo.assign ((size_t) fifoSize, 0.0f);
+    inputRing.assign ((size_t) ringSize, 0.0f);
+    outputRing.assign ((size_t) ringSize, 0.0f);
+    hannWindow.resize ((size_t) ringSize);
+    velk::makeHannWindow (hannWindow.data(), ringSize);
+    fftWork.assign ((size_t) velk::spectrumWorkSize, 0.0f);
+    inputSpectrumDb.assign ((size_t) velk::spectrumBinCount, -120.0f);
+    outputSpectrumDb.assign ((size_t) velk::spectrumBinCount, -120.0f);
+    levelWeights.assign ((size_t) velk::spectrumBinCount, 0.0f);
+    smoothedInputDb.assign ((size_t) displayPoints, -120.0f);
+    smoothedOutputDb.assign ((size_t) displayPoints, -120.0f);
+    displayPointInDb.assign ((size_t) displayPoints, -120.0f);
+    displayPointOutDb.assign ((size_t) displayPoints, -120.0f);
+    std::fill (std::begin (displaySpectra.inputDb), std::end (displaySpectra.inputDb), -120.0f);
+    std::fill (std::begin (displaySpectra.outputDb), std::end (displaySpectra.outputDb), -120.0f);
+
+    // The start is noted on the message thread, the profile arrives on the
+    // loader thread; a measurement that a state load overtook is dropped.
+    referenceLoader.onStarting = [this]
+    {
+        const juce::SpinLock::ScopedLockType sl (referenceLock);
+        measurementStartGeneration.store (referenceGeneration);
+    };
+    referenceLoader.onMeasured = [this] (std::shared_ptr<velk::ReferenceProfile> profile)
+    {
+        installMeasuredReference (std::move (profile), measurementStartGeneration.load());
+    };
 
     startThread (juce::Thread::Priority::low);
+
+    fontsHolder = std::make_shared<juce::SharedResourcePointer<quorvelui::Fonts>>();
+    quorvelui::Fonts::startWarmUp();
+
+    trace->write ("processor: constructed");
 }
 
 Vk05AudioProcessor::~Vk05AudioProcessor()
 {
+    alive->store (false); // messages the worker posted find the processor gone
+    auto stepStartMs = vk05platform::nowMilliseconds();
+
+    // "closing: <step> <ms since the previous step> ms"
+    const auto traceStep = [this, &stepStartMs] (const char* step)
+    {
+        const auto nowMs = vk05platform::nowMilliseconds();
+        trace->write ("closing: " + juce::String (step) + " " + juce::String (nowMs - stepStartMs, 1) + " ms");
+        stepStartMs = nowMs;
+    };
+
+    trace->write ("closing: processor destructor starts");
+
+    undo.reset();
+
+    // The warm-up job holds the fonts itself; waiting just keeps it from
+    // outliving the plug-in's code in a host that unloads it.
+    for (int i = 0; i < 300 && quorvelui::Fonts::isWarmingUp(); ++i)
+        vk05platform::sleepMilliseconds (10);
+    traceStep ("font warm-up wait");
+
+    referenceLoader.signalThreadShouldExit();
+    referenceLoader.stopThread (velk::ReferenceLoader::stopTimeoutMs);
+    {
+        auto measuring = (int) velk::ReferenceLoader::State::measuring;
+        referenceLoader.state.compare_exchange_strong (measuring, (int) velk::ReferenceLoader::State::idle);
+    }
+    traceStep ("reference loader cancel");
+
     signalThreadShouldExit();
     notify();
     stopThread (3000);
+    traceStep ("analysis thread stop");
+
+    trace->write ("closing: destructor body done (members go next; 'trace end' is the last line)");
 }
 
 //==============================================================================
@@ -99,8 +168,13 @@ juce::AudioProcessorParameter* Vk05AudioProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Vk05AudioProcessor::createEditor()
 {
+    trace->write ("editor: creating");
+
     // The console editor is not built yet; JUCE's generic editor shows every parameter.
-    return new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+
+    trace->write ("editor: created");
+    return editor;
 }
 
 bool Vk05AudioProcessor::hasEditor() const
@@ -169,7 +243,7 @@ Vk05AudioProcessor::TimingStats Vk05AudioProcessor::takeTimingStats()
 juce::StringArray Vk05AudioProcessor::getAudioFileWildcards()
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    velk::registerReferenceFormats (formats);
 
     auto wildcards = juce::StringArray::fromTokens (formats.getWildcardForAllFormats(), ";", {});
     wildcards.trim();

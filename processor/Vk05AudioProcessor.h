@@ -1,13 +1,29 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include "analysis/Insight.h"
+#include "analysis/Spectrum.h"
+#include "analysis/SpectrumAccumulator.h"
+
+#include "analysis/ReferenceLoader.h"
+#include "diagnostics/StartupTrace.h"
 #include "processor/BandTable.h"
+#include "processor/DynamicDetector.h"
+#include "processor/FilterChainSnapshot.h"
+#include "processor/FilterDesign.h"
+#include "processor/ParamUndo.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
+
+namespace quorvelui
+{
+struct Fonts;
+}
 
 /** The plug-in's processor: owns everything long-lived and is, at the same
     time, the analysis worker's thread.
@@ -81,6 +97,14 @@ public:
         int blockSize = 0;
     };
 
+    /** The two 512-point display spectra the graph draws. */
+    struct DisplaySpectra
+    {
+        float inputDb[512];
+        float outputDb[512];
+        bool signalPresent = false;
+    };
+
     enum class ListenState : int
     {
         idle = 0,
@@ -94,10 +118,45 @@ public:
     bool focusUsesReference() const;
     TimingStats takeTimingStats();
 
+    // The reference slot: installed by the loader's callback, a state load or a removal.
+    void setReferenceProfile (std::shared_ptr<velk::ReferenceProfile> profile);
+    std::shared_ptr<velk::ReferenceProfile> getReferenceProfile() const;
+    juce::String getReferenceError() const;
+    juce::String getReferenceLoadName() const;
+
     static juce::StringArray getAudioFileWildcards();
     static bool isLoadableReferenceFile (const juce::String& path);
 
     double getSampleRateNow() const noexcept { return sampleRate.load(); }
+
+    //==============================================================================
+    // The analysis worker's services.
+    bool pullDisplaySpectra (DisplaySpectra& destination);
+    void setInsightsEnabled (bool on);
+    int getFocusIndex() const;
+    void requestListenReset();
+    void startListening();
+
+    // The Insights services the editor calls on the message thread. Targets:
+    // 0..5 bands 1..6, 6 the high-pass, 7 the low-pass, -1 none.
+    velk::InsightSet getCurrentInsights();
+    int getNumDismissed();
+    void dismissFrequency (float frequencyHz);
+    void setParameterValue (const juce::String& parameterId, float value);
+    int chooseBandForInsight (const velk::Insight& insight) const;
+    int findBandNearInsight (const velk::Insight& insight) const;
+    int applyInsight (const velk::Insight& insight, int target);
+    void startAudition (const velk::Insight& insight);
+    void stopAudition();
+
+    // The settings behind the graph's curve, read on the message thread.
+    vk05::FilterChainSpec getFilterChainSpec() const;
+    bool isBandDynamic (int band) const;
+    float getBandGainWithDynamics (int band) const;
+
+    //==============================================================================
+    // Made first and destroyed last, so every other member can still trace.
+    std::unique_ptr<vk05diag::StartupTrace> trace;
 
     //==============================================================================
     // Parameters and their pointers.
@@ -115,6 +174,10 @@ public:
     std::atomic<float>* output = nullptr;
     std::atomic<float>* link = nullptr;
     juce::AudioParameterBool* bypass = nullptr;
+    std::unique_ptr<vk05::ParamUndo> undo;
+
+    // Keeps the interface's typefaces loaded for the processor's whole life.
+    std::shared_ptr<juce::SharedResourcePointer<quorvelui::Fonts>> fontsHolder;
 
     //==============================================================================
     // Shared with the editor and the worker.
@@ -127,6 +190,9 @@ public:
     std::atomic<bool> levelMatchResetRequest { true };
     std::atomic<bool> auditionActive { false };
     std::atomic<int> auditionGeneration { 0 };
+    vk05::BiquadCoeffs auditionCoeffs;  // under auditionLock
+    float auditionGain = 1.0f;          // under auditionLock
+    juce::SpinLock auditionLock;
 
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
 
@@ -146,12 +212,130 @@ public:
 
     std::atomic<int> insightsGeneration { 0 };
 
+    juce::SpinLock displayLock;
+    DisplaySpectra displaySpectra {}; // under displayLock
+    bool displayFresh = false;        // under displayLock
+
+    juce::SpinLock insightsLock;
+    velk::InsightSet currentInsights {}; // under insightsLock
+    std::vector<velk::Insight> allInsights; // under insightsLock: the last evaluation's full list
+    std::vector<float> dismissedHz;         // under insightsLock
+    bool usesPeakRules = false;             // under insightsLock
+
     std::array<std::atomic<float>, vk05::numBands> dynamicOffsetDb {};
     std::array<std::atomic<float>, vk05::numBands> learnedThresholdDb {};
     std::array<std::atomic<bool>, vk05::numBands> learnRequest {};
 
+    mutable juce::SpinLock referenceLock;
+    std::shared_ptr<velk::ReferenceProfile> currentReference; // under referenceLock
     std::atomic<bool> referenceChanged { false };
+    velk::ReferenceLoader referenceLoader;
+
+    std::array<vk05::DynamicDetector, vk05::numBands> detectors {};
+
+    // FFT bins of the 513 display points, written by prepareToPlay and read by
+    // the worker; each entry is atomic so a re-prepare never tears a read.
+    static constexpr int displayBinMapSize = 513;
+    std::array<std::atomic<int>, displayBinMapSize> displayBinMap {};
 
 private:
+    //==============================================================================
+    // The audio path; audio thread only.
+    struct BandSmoothing
+    {
+        vk05::OnePoleSmoother logFrequency, gainDb, width;
+    };
+
+    struct BlockTimer
+    {
+        BlockTimer (Vk05AudioProcessor& ownerToUse, int samples) noexcept;
+        ~BlockTimer();
+
+        Vk05AudioProcessor& owner;
+        int64_t startTicks;
+        int numSamples;
+    };
+
+    static constexpr int numChannels = 2;
+    static constexpr int chunkSize = 16;
+    static constexpr int sideChainSize = 32;
+
+    void updateFilters (int numSamples, bool initialise) noexcept;
+    void resetFilterStates() noexcept;
+    void runDynamicDetectors (const float* left, const float* right, int n, float inputGain) noexcept;
+
+    std::array<BandSmoothing, vk05::numBands> bandSmoothing {};
+    std::array<bool, vk05::numBands> bandOn {}, dynActive {};
+    std::array<float, vk05::numBands> dynAmount {}, dynAmountPrev {};
+    vk05::Biquad bandFilters[vk05::numBands][numChannels];
+    vk05::Biquad dynFilters[vk05::numBands][numChannels];
+    vk05::Biquad hpFilters[2][numChannels]; // [stage][channel]; the second stage stays identity
+    vk05::Biquad lpFilters[2][numChannels];
+    vk05::Biquad auditionFilters[numChannels][2]; // [channel][stage]
+    vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
+    std::array<float, vk05::numBands> bandRamp {};
+    float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;
+    vk05::OnePoleSmoother inputGainSmoother, outputGainSmoother, bypassSmoother, compareGainSmoother;
+    int auditionSeenGeneration = -1;
+    float auditionGainInUse = 1.0f; // copied with the coefficients under the one try-lock
+    float sideChainLeft[sideChainSize] {}, sideChainRight[sideChainSize] {};
+    std::array<double, vk05::numBands> lastSideChainHz {};
+    std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
+
+    //==============================================================================
+    // The analysis worker; its thread only.
+    struct ScopedMaxTimer
+    {
+        explicit ScopedMaxTimer (std::atomic<float>& targetToUse) noexcept;
+        ~ScopedMaxTimer();
+
+        std::atomic<float>& target;
+        int64_t startTicks;
+    };
+
+    void runAnalysisStep();
+    void analyseHop();
+    float computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb);
+    void evaluateInsights();
+    void updateLevelMatch (float rmsIn);
+    void updateDisplay (bool signalPresent);
+    void handOverLearnedThresholds();
+
+    static constexpr int ringSize = velk::spectrumFftSize;
+    static constexpr int hopSize = 2048;
+    static constexpr int displayPoints = 512;
+
+    std::vector<float> inputRing, outputRing;
+    int ringWritePos = 0;
+    int hopFill = 0;
+    juce::dsp::FFT analysisFft { velk::spectrumFftOrder };
+    std::vector<float> hannWindow;
+    std::vector<float> fftWork;
+    std::vector<float> inputSpectrumDb, outputSpectrumDb;
+    velk::SpectrumAccumulator listenAccumulator;
+    float listenElapsed = 0.0f;
+    double listenRate = 0.0; // the rate the running listen's frames were taken at
+    std::vector<float> levelWeights;
+    double levelWeightsRate = 0.0;
+    double levelInputPower = 0.0, levelOutputPower = 0.0;
+    int levelHoldHops = 0;
+    std::vector<float> smoothedInputDb, smoothedOutputDb;
+    std::vector<float> displayPointInDb, displayPointOutDb; // scratch, before smoothing
+    bool settledLogged = false, firstFrameLogged = false;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+
+    // A learned threshold governs the detector until "dthr" moves (to it, or elsewhere).
+    std::array<bool, vk05::numBands> learnedOverrideActive {};
+    std::array<float, vk05::numBands> learnedOverrideDb {}, dthrWhenLearned {};
+
+    // A measured profile replaces the reference only when nothing else was
+    // installed since its measurement started (a state load must win).
+    bool installMeasuredReference (std::shared_ptr<velk::ReferenceProfile> profile, juce::uint32 generationAtStart);
+
+    juce::uint32 referenceGeneration = 0; // bumped with every install, under referenceLock
+    std::atomic<juce::uint32> measurementStartGeneration { 0 };
+
+    friend struct AnalysisHopBenchAccess; // the speed benchmark times one hop directly
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vk05AudioProcessor)
 };

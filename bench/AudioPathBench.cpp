@@ -1,0 +1,123 @@
+#include "processor/FilterDesign.h"
+#include "processor/Parameters.h"
+#include "processor/Vk05AudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+void setParam (Vk05AudioProcessor& p, const juce::String& id, float value)
+{
+    auto* param = p.parameters.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+juce::AudioBuffer<float> makeNoise()
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, dist (rng));
+
+    return buffer;
+}
+
+void configureBusy (Vk05AudioProcessor& p)
+{
+    const float gains[] = { 4.0f, -6.0f, 3.5f, -2.5f, 5.0f, -3.0f };
+
+    for (int band = 0; band < vk05::numBands; ++band)
+        setParam (p, vk05::bandParamId (band, "gain"), gains[band]);
+
+    setParam (p, "hp_on", 1.0f);
+    setParam (p, "lp_on", 1.0f);
+}
+
+void runProcessor (benchmark::State& state, bool busy, bool automate)
+{
+    Vk05AudioProcessor processor;
+
+    if (busy)
+        configureBusy (processor);
+
+    processor.prepareToPlay (rate, blockSize);
+    const auto source = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    float freq = 1500.0f;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+
+        if (automate)
+        {
+            // A new target every block keeps the band's smoother, and so its redesign, busy in every chunk.
+            freq = freq > 5000.0f ? 1500.0f : freq * 1.05f;
+            processor.bandParams[3].freq->store (freq);
+        }
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ProcessBlockFlat (benchmark::State& state) { runProcessor (state, false, false); }
+void BM_ProcessBlockBusy (benchmark::State& state) { runProcessor (state, true, false); }
+void BM_ProcessBlockAutomated (benchmark::State& state) { runProcessor (state, true, true); }
+
+// What the hardware allows: ten double-precision sections per channel, nothing else.
+void BM_BareTenSectionCascade (benchmark::State& state)
+{
+    std::array<std::array<vk05::Biquad, 10>, 2> chain;
+
+    for (auto& channel : chain)
+        for (int k = 0; k < 10; ++k)
+            channel[(size_t) k].setCoefficients (vk05::designRbjBiquad (vk05::rbjPeaking, rate, 200.0 * (k + 1), 1.0, 3.0));
+
+    const auto source = makeNoise();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            auto* data = buffer.getWritePointer (ch);
+            auto& sections = chain[(size_t) ch];
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                float y = data[i];
+
+                for (auto& s : sections)
+                    y = s.processSample (y);
+
+                data[i] = y;
+            }
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK (BM_BareTenSectionCascade);
+BENCHMARK (BM_ProcessBlockFlat);
+BENCHMARK (BM_ProcessBlockBusy);
+BENCHMARK (BM_ProcessBlockAutomated);

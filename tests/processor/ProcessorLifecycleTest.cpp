@@ -1,0 +1,107 @@
+#include "processor/Vk05AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+void runBlocks (Vk05AudioProcessor& processor, int numBlocks, int blockSize)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1234);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 0.5f - 0.25f);
+
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    }
+}
+} // namespace
+
+TEST (ProcessorLifecycle, ManyLivesWithAndWithoutPlaying)
+{
+    for (const bool prepared : { true, false })
+    {
+        for (int cycle = 0; cycle < 20; ++cycle)
+        {
+            auto processor = std::make_unique<Vk05AudioProcessor>();
+
+            // The trace is silent and its watchdog never runs.
+            ASSERT_NE (processor->trace, nullptr);
+            EXPECT_FALSE (processor->trace->hasOutputStream());
+            EXPECT_FALSE (processor->trace->isThreadRunning());
+
+            if (prepared)
+            {
+                const double rate = cycle % 2 == 0 ? 48000.0 : 44100.0;
+                processor->setPlayConfigDetails (2, 2, rate, 512);
+                processor->prepareToPlay (rate, 512);
+                runBlocks (*processor, 8, 512);
+                runBlocks (*processor, 3, 37);
+                processor->releaseResources();
+            }
+
+            processor.reset();
+        }
+    }
+}
+
+TEST (ProcessorLifecycle, TracesEditorAndClosingSteps)
+{
+    juce::MemoryBlock output;
+
+    {
+        Vk05AudioProcessor processor;
+        processor.trace->setOutputStream (std::make_unique<juce::MemoryOutputStream> (output, false));
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor.reset();
+    }
+
+    auto lines = juce::StringArray::fromLines (output.toString());
+    lines.removeEmptyStrings();
+
+    juce::StringArray texts;
+
+    for (const auto& line : lines)
+        texts.add (line.substring (13));
+
+    ASSERT_GE (texts.size(), 6) << texts.joinIntoString ("\n");
+    EXPECT_EQ (texts[0], "editor: creating");
+    EXPECT_EQ (texts[1], "editor: created");
+    EXPECT_EQ (texts[2], "closing: processor destructor starts");
+
+    // Every step line: "closing: <step> <ms with one decimal> ms".
+    const int bodyDone = texts.indexOf ("closing: destructor body done (members go next; 'trace end' is the last line)");
+    ASSERT_GT (bodyDone, 3);
+
+    juce::StringArray steps;
+
+    for (int i = 3; i < bodyDone; ++i)
+    {
+        const auto& text = texts[i];
+        ASSERT_TRUE (text.startsWith ("closing: ") && text.endsWith (" ms")) << text;
+
+        const auto body = text.fromFirstOccurrenceOf ("closing: ", false, false).dropLastCharacters (3);
+        const auto number = body.fromLastOccurrenceOf (" ", false, false);
+        EXPECT_TRUE (number.containsOnly ("0123456789.") && number.indexOfChar ('.') == number.length() - 2) << text;
+        steps.add (body.upToLastOccurrenceOf (" ", false, false));
+    }
+
+    EXPECT_TRUE (steps.contains ("analysis thread stop")) << steps.joinIntoString (", ");
+    EXPECT_EQ (steps[steps.size() - 1], "analysis thread stop");
+
+    // The trace is the last member to go.
+    EXPECT_EQ (bodyDone, texts.size() - 2);
+    EXPECT_TRUE (texts[texts.size() - 1].startsWith ("trace end (plug-in closed; trace thread took ")) << texts[texts.size() - 1];
+}

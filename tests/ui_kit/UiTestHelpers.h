@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui_kit/Fonts.h"
+
+#include <functional>
+
+/** Shared pieces of the UI kit's tests: mouse events, renders and the fonts' lifecycle. */
+namespace vk05uitest
+{
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1, false);
+}
+
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+{
+    return mouseEventAt (component, position, position);
+}
+
+/** Polls the condition for up to timeoutMs, letting messages through. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+/** Waits until nobody holds the shared fonts any more (a warm-up may still be
+    letting go of its holder), so the next holder makes them afresh. */
+inline bool waitUntilFontsReleased()
+{
+    return waitFor ([]
+                    {
+                        if (quorvelui::Fonts::isWarmingUp())
+                            return false;
+
+                        const juce::SharedResourcePointer<quorvelui::Fonts> probe;
+                        return probe.getReferenceCount() == 1; });
+}
+
+/** Where the tests leave the images a person can look at. */
+inline juce::File renderFolder()
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("ui_kit_renders");
+    folder.createDirectory();
+    return folder;
+}
+
+/** Writes the image over the background it will sit on in the window. */
+inline bool writePng (const juce::Image& image, const juce::String& name, juce::Colour background = juce::Colour (0xff20201e))
+{
+    juce::Image flat (juce::Image::RGB, image.getWidth(), image.getHeight(), false);
+    {
+        juce::Graphics g (flat);
+        g.fillAll (background);
+        g.drawImageAt (image, 0, 0);
+    }
+
+    auto file = renderFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (flat, stream);
+}
+
+/** Counts the pixels whose colour is near the target (alpha ignored when the pixel is opaque enough). */
+inline int countPixelsNear (const juce::Image& image, juce::Colour target, int tolerance = 40)
+{
+    int count = 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+
+            if (c.getAlpha() > 128
+                && std::abs (c.getRed() - target.getRed()) < tolerance
+                && std::abs (c.getGreen() - target.getGreen()) < tolerance
+                && std::abs (c.getBlue() - target.getBlue()) < tolerance)
+                ++count;
+        }
+    }
+
+    return count;
+}
+} // namespace vk05uitest

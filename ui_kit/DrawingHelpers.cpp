@@ -1,0 +1,170 @@
+#include "ui_kit/DrawingHelpers.h"
+
+#include "ui_kit/Palette.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace quorvelui
+{
+juce::Colour withAlpha (juce::Colour colour, float alpha)
+{
+    return colour.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f)));
+}
+
+juce::Point<float> pointAt (juce::Point<float> centre, float radius, float angle) noexcept
+{
+    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
+}
+
+void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour, juce::Justification justification)
+{
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (text, area, justification, false);
+}
+
+//==============================================================================
+std::vector<ShadowLayer> softShadowLayers (juce::Rectangle<float> area, float corner, float spread, juce::Point<float> offset, float opacity)
+{
+    const auto rounded = juce::roundToInt (spread);
+    const auto layers = rounded <= 1 ? 2 : juce::jmin (rounded, 6);
+    const auto alpha = juce::jlimit (0.0f, 1.0f, opacity * 1.6f / (float) (layers + 1));
+
+    std::vector<ShadowLayer> result;
+    result.reserve ((size_t) layers);
+
+    for (int n = layers; n >= 1; --n)
+    {
+        const auto grow = (float) n * spread / (float) layers * 0.6f;
+        const juce::Rectangle<float> bounds (area.getX() + offset.x - grow,
+                                             area.getY() + offset.y - grow,
+                                             juce::jmax (0.0f, area.getWidth() + 2.0f * grow),
+                                             juce::jmax (0.0f, area.getHeight() + 2.0f * grow));
+        result.push_back ({ bounds, grow + corner, alpha });
+    }
+
+    return result;
+}
+
+void drawSoftShadow (juce::Graphics& g, juce::Rectangle<float> area, float corner, float spread, juce::Point<float> offset, float opacity, bool asEllipse)
+{
+    for (const auto& layer : softShadowLayers (area, corner, spread, offset, opacity))
+    {
+        g.setColour (withAlpha (palette::black, layer.alpha));
+
+        if (asEllipse)
+            g.fillEllipse (layer.bounds);
+        else
+            g.fillRoundedRectangle (layer.bounds, layer.corner);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** The 48-bit linear congruential generator of drand48. */
+    class SketchRandom
+    {
+    public:
+        explicit SketchRandom (int seed)
+            : state (((uint64_t) ((int64_t) seed * 7919 + 17)) & mask)
+        {
+        }
+
+        float next() noexcept
+        {
+            state = (state * 0x5DEECE66Dull + 11u) & mask;
+            const auto bits = (uint32_t) (state >> 16);
+            return juce::jmin (0.9999999f, (float) ((double) bits / 4294967296.0));
+        }
+
+    private:
+        static constexpr uint64_t mask = (1ull << 48) - 1;
+        uint64_t state;
+    };
+} // namespace
+
+std::vector<SketchArc> sketchRingArcs (juce::Point<float> centre, float radius, juce::Colour colour, float thickness, int seed)
+{
+    SketchRandom random (seed);
+    const auto jitter = juce::jmax (0.6f, 0.035f * radius);
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+
+    std::vector<SketchArc> arcs;
+
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto u1 = random.next();
+        const auto u2 = random.next();
+        const auto u3 = random.next();
+        const auto u4 = random.next();
+        const auto u5 = random.next();
+
+        SketchArc arc;
+        arc.centre = { centre.x + (2.0f * u2 - 1.0f) * 0.7f * jitter, centre.y + (2.0f * u3 - 1.0f) * 0.7f * jitter };
+        arc.radius = radius + (2.0f * u1 - 1.0f) * jitter;
+        arc.startAngle = twoPi * u5;
+        arc.endAngle = arc.startAngle + twoPi - (0.02f + 0.04f * u4) * twoPi;
+
+        if (k == 0)
+        {
+            arc.colour = colour;
+            arc.thickness = thickness;
+        }
+        else
+        {
+            const auto u6 = random.next();
+            const auto alpha = juce::jmin (255, juce::roundToInt ((float) colour.getAlpha() * (0.35f + 0.25f * u6)));
+            arc.colour = colour.withAlpha ((juce::uint8) alpha);
+            arc.thickness = 0.6f * thickness;
+        }
+
+        arcs.push_back (arc);
+    }
+
+    return arcs;
+}
+
+void drawSketchRing (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float thickness, int seed)
+{
+    for (const auto& arc : sketchRingArcs (centre, radius, colour, thickness, seed))
+    {
+        juce::Path path;
+        path.addCentredArc (arc.centre.x, arc.centre.y, arc.radius, arc.radius, 0.0f, arc.startAngle, arc.endAngle, true);
+        g.setColour (arc.colour);
+        g.strokePath (path, juce::PathStrokeType (arc.thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+}
+
+//==============================================================================
+juce::Path smoothPath (const std::vector<juce::Point<float>>& points)
+{
+    juce::Path path;
+
+    if (points.size() < 2)
+        return path;
+
+    path.startNewSubPath (points.front());
+
+    for (size_t i = 1; i < points.size(); ++i)
+    {
+        const auto control = points[i - 1];
+        const auto mid = (points[i - 1] + points[i]) * 0.5f;
+        path.quadraticTo (control, mid);
+    }
+
+    path.lineTo (points.back());
+    return path;
+}
+
+juce::String withUnicodeMinus (const juce::String& text)
+{
+    return text.replace ("-", juce::String::charToString ((juce::juce_wchar) 0x2212));
+}
+
+juce::String textOf (const char* text)
+{
+    return text == nullptr ? juce::String() : juce::String::fromUTF8 (text);
+}
+} // namespace quorvelui
