@@ -1,5 +1,6 @@
 #include "processor/Vk05AudioProcessor.h"
 
+#include "analysis/ReferenceComparison.h"
 #include "platform/Clock.h"
 #include "processor/Parameters.h"
 
@@ -314,8 +315,8 @@ void Vk05AudioProcessor::evaluateInsights()
 
     if (useReference)
     {
-        // The reference comparison fills the three records here; the full list stays empty.
-        juce::ignoreUnused (focusIndex, options, fs);
+        // The reference comparison fills the three records; the full list stays empty.
+        three = velk::compareWithReference (options, listenAccumulator, focusIndex, fs, reference.get());
     }
     else
     {

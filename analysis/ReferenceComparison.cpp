@@ -253,10 +253,14 @@ namespace
                 if (excess && options.ignoreExcess)
                     continue;
 
+                // No boost goes below the floor, so a deeper dip down there must not hide the one
+                // above it: a low end that falls away towards 30 Hz is still answered.
+                const float boostFloorHz = withReference ? 40.0f : 70.0f;
                 bool isExtremum = true;
 
                 for (int j = std::max (0, i - 8); j <= std::min (bands - 1, i + 8) && isExtremum; ++j)
-                    isExtremum = ! (s * smoothed[(size_t) j] > s * d);
+                    if (excess || profile.centreHz[(size_t) j] >= boostFloorHz)
+                        isExtremum = ! (s * smoothed[(size_t) j] > s * d);
 
                 if (! isExtremum)
                     continue;
@@ -289,7 +293,7 @@ namespace
 
                 if (! excess)
                 {
-                    if (! tuning.suggestBoosts || centre < (withReference ? 40.0f : 70.0f))
+                    if (! tuning.suggestBoosts || centre < boostFloorHz)
                         continue;
 
                     if (! withReference)

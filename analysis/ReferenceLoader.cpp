@@ -6,6 +6,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <vector>
 
 namespace velk
@@ -197,7 +198,9 @@ void ReferenceLoader::measure (juce::AudioFormatReader& reader)
             for (int c = 0; c < channels; ++c)
                 sum += buffer.getSample (c, i);
 
-            ring[(size_t) ringPos] = sum * channelScale;
+            // A damaged float file must not turn the whole profile into NaN.
+            const auto mono = sum * channelScale;
+            ring[(size_t) ringPos] = std::isfinite (mono) ? mono : 0.0f;
             ringPos = (ringPos + 1) & (spectrumFftSize - 1);
         }
 

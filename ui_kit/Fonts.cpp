@@ -158,10 +158,24 @@ void Fonts::startWarmUp()
 {
     auto expected = 0;
 
-    if (warmUpState.compare_exchange_strong (expected, 1))
-        if (! juce::Thread::launch (juce::Thread::Priority::low, []
-                                    { warmUp(); }))
-            warmUpState.store (2);
+    if (! warmUpState.compare_exchange_strong (expected, 1))
+        return;
+
+    // The job holds the fonts from its launch on, so they cannot be made
+    // afresh (which would reset the state) before its thread gets going.
+    auto holder = std::make_shared<juce::SharedResourcePointer<Fonts>>();
+
+    // JUCE's self-deleting thread can finish and free itself while launch()
+    // is still leaving its lock; the job waits until launch() has returned.
+    auto launched = std::make_shared<juce::WaitableEvent>();
+
+    if (juce::Thread::launch (juce::Thread::Priority::low, [holder, launched]
+                              {
+                                  launched->wait();
+                                  warmUp(); }))
+        launched->signal();
+    else
+        warmUpState.store (2);
 }
 
 void Fonts::warmUp()

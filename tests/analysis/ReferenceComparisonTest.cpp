@@ -2,12 +2,17 @@
 
 #include "analysis/AuditionFilter.h"
 #include "analysis/BalanceCurve.h"
+#include "analysis/ReferenceLoader.h"
+#include "processor/FilterDesign.h"
+#include "support/TestAudioFiles.h"
+#include "support/WorkerDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -386,7 +391,8 @@ TEST (ReferenceComparison, PlaceholderLines)
           notMuchHere,
           notMuchHere,
           notMuchHere },
-        { "an empty top", overReference (plateau (2500.0, 40000.0, 0.5, -60.0)), 0, ref.get(), closeToReference, {}, notMuchHere },
+        // 40 dB down is still above -95 dB, but more than 30 dB under the rest of the listen.
+        { "an empty top", overReference (plateau (2500.0, 40000.0, 0.5, -40.0)), 0, ref.get(), closeToReference, {}, notMuchHere },
     };
 
     for (const auto& c : cases)
@@ -451,7 +457,7 @@ TEST (ReferenceComparison, MovesOfOneArea)
           0,
           ref.get(),
           2,
-          { "Brittle top around 12 kHz", "", "Try " + cut3 + " shelf", shelf, 12000.0f, -3.0f } },
+          { "Brittle top around 12 kHz", "4 dB over your reference. Often cymbals and hi-hats.", "Try " + minus + "2.5 dB shelf", shelf, 12000.0f, -2.5f } },
         { "Low shelf from a 50 Hz excess",
           overReference (plateau (30.0, 55.0, 1.0, 5.0)),
           0,
@@ -476,6 +482,12 @@ TEST (ReferenceComparison, MovesOfOneArea)
           ref.get(),
           1,
           { "", "4 dB under your reference. Often parts tucked too far back.", "", bell, {}, 2.0f } },
+        { "a low end falling away below the boost floor",
+          overReference (plateau (1.0, 40.0, 1.3, -6.0)),
+          0,
+          ref.get(),
+          0,
+          { "Thin low end around 40 Hz", "6 dB under your reference. A big gap, so go in steps.", "Try +2.0 dB, Q 1.5", bell, bandCentre (10), 2.0f } },
         { "ignoring excesses",
           overReference (plateau (30.0, 55.0, 1.0, 5.0)),
           0,
@@ -500,7 +512,7 @@ TEST (ReferenceComparison, MovesOfOneArea)
           4,
           nullptr,
           2,
-          { "Bright, splashy tail", "", "Low-pass at 8.7 kHz", InsightKind::lowPass, 1.2f * topShelfHz, 0.0f } },
+          { "Bright, splashy tail", "", "Low-pass at 8.8 kHz", InsightKind::lowPass, 1.2f * topShelfHz, 0.0f } },
         { "Reverb never boosts",
           overBuiltIn (bump (bandCentre (120), 1.0, -8.0), -5.0, false),
           4,
@@ -518,13 +530,13 @@ TEST (ReferenceComparison, MovesOfOneArea)
           6,
           nullptr,
           1,
-          { "", "6 dB over a balanced drum bus. Often snare crack or cymbals.", "" } },
+          { "Harsh around 930 Hz", "6 dB over a balanced drum bus. Often snare crack or cymbals.", "", bell } },
         { "a steady narrow peak",
           overReference (spike (bandCentre (144), 1.5, 10.0)),
           0,
           ref.get(),
           1,
-          { "Resonance at 2.0 kHz", "A steady 10 dB peak. Often a room mode or one ringing note.", "Try " + cut3 + ", Q 8.0", bell, bandCentre (144), -3.0f } },
+          { "Resonance at 1.9 kHz", "A steady 10 dB peak. Often a room mode or one ringing note.", "Try " + cut3 + ", Q 8.0", bell, bandCentre (144), -3.0f } },
         { "a peak the reference allows",
           overReference (spike (bandCentre (144), 1.5, 10.0)),
           0,
@@ -549,18 +561,18 @@ TEST (ReferenceComparison, MovesOfOneArea)
           nullptr,
           1,
           looksBalanced },
-        { "Vocal takes a 1.2 dB move",
-          overBuiltIn (plateau (800.0, 1200.0, 0.7, 5.5), -1.5, false),
+        { "Vocal takes a 1.3 dB move",
+          overBuiltIn (plateau (800.0, 1200.0, 0.7, 5.7), -1.5, false),
           1,
           nullptr,
           1,
-          { "", "6 dB over a balanced vocal. Often the mic or the singer's tone.", "", bell, {}, -1.0f } },
-        { "Mix takes a 0.8 dB move",
-          overBuiltIn (plateau (1300.0, 1550.0, 0.7, 3.24), -4.5, true),
+          { "Nasal around 960 Hz", "6 dB over a balanced vocal. Often the mic or the singer's tone.", "", bell, {}, -1.5f } },
+        { "Mix takes a move of under 1 dB",
+          overBuiltIn (plateau (1300.0, 1550.0, 0.7, 2.91), -4.5, true),
           0,
           nullptr,
           1,
-          { "", "3 dB over finished records. Often guitars or keys poking out.", "", bell, {}, -1.0f } },
+          { "", "3 dB over finished records. Often guitars or keys poking out.", "", bell, {}, -0.5f } },
     };
 
     for (const auto& c : cases)
@@ -574,7 +586,388 @@ TEST (ReferenceComparison, MovesOfOneArea)
 
         // The other areas match their target.
         for (int slot = 0; slot < 3; ++slot)
+        {
             if (slot != c.slot)
+            {
                 EXPECT_TRUE (set[(size_t) slot].suppressed) << slot;
+            }
+        }
     }
+}
+
+//==============================================================================
+TEST (ReferenceComparison, OverlappingCutsOfNeighbouringAreasMerge)
+{
+    const auto ref = makeReference();
+    const float lowPeakHz = bandCentre (60); // 168 Hz
+
+    struct Case
+    {
+        const char* name;
+        Shape deviation;
+        int covered; // slot that gives way, -1 for none
+        int staying;
+    };
+
+    const Case cases[] = {
+        { "a narrow Low cut covers a wide Mid cut", spike (lowPeakHz, 1.5, 12.0) + bump (278.0, 1.0, 6.0), 1, 0 },
+        { "cuts more than an octave apart both stay", spike (bandCentre (42), 1.5, 12.0) + bump (600.0, 0.6, 6.0), -1, -1 },
+        { "of two wide cuts the stronger stays", bump (1600.0, 0.4, 8.0) + bump (2800.0, 0.4, 10.0), 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto set = compare (overReference (c.deviation), 0, ref.get());
+        SCOPED_TRACE (juce::String (c.name) + "\n" + describe (set));
+
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const auto& r = set[(size_t) slot];
+
+            if (slot == c.covered)
+            {
+                EXPECT_TRUE (r.suppressed);
+                EXPECT_EQ (r.score, 0.0f);
+                EXPECT_TRUE (r.move.isEmpty());
+                EXPECT_EQ (r.title, juce::String ("Covered by the ") + (c.staying == 0 ? "Low" : "Top") + " move");
+                EXPECT_EQ (r.detail, "Same area, so one move does both.");
+                EXPECT_EQ (r.auditionGainDb, 0.0f);
+            }
+            else if (r.title != "Close to your reference")
+            {
+                EXPECT_FALSE (r.suppressed) << slot;
+                EXPECT_LT (r.gainDb, 0.0f) << slot;
+            }
+        }
+    }
+
+    // The narrow cut that stayed is the Low peak.
+    const auto set = compare (overReference (cases[0].deviation), 0, ref.get());
+    EXPECT_NEAR (set[0].frequencyHz, lowPeakHz, 0.5f);
+    EXPECT_GE (set[0].q, 2.0f);
+    EXPECT_TRUE (set[0].title.startsWith ("Resonance at"));
+}
+
+TEST (ReferenceComparison, AirShelfForADullOrBrightTop)
+{
+    const auto dullTop = overReference (plateau (8500.0, 40000.0, 0.3, -6.0));
+    const auto brightTop = overReference (plateau (8500.0, 40000.0, 0.3, 6.0));
+    const auto topCut = plateau (3200.0, 5000.0, 0.3, 5.0);
+
+    // Wide spreads up top keep the Top area itself within the reference.
+    auto wideBelow = makeReference();
+    wideBelow->airSpreadBelowDb = 1.0f;
+    wideBelow->airSpreadAboveDb = 1.0f;
+    setBands (wideBelow->spreadBelowDb, 5000.0, 30000.0, 10.0f);
+
+    auto wideAbove = makeReference();
+    wideAbove->airSpreadBelowDb = 1.0f;
+    wideAbove->airSpreadAboveDb = 1.0f;
+    setBands (wideAbove->spreadAboveDb, 5000.0, 30000.0, 10.0f);
+
+    auto wideBelowHigh = makeReference();
+    wideBelowHigh->airSpreadBelowDb = 1.0f;
+    setBands (wideBelowHigh->spreadBelowDb, 7000.0, 30000.0, 10.0f);
+
+    const auto plus2 = juce::String ("+2.0");
+
+    // 6 dB less air: lack 6 - 2.5, boost min (0.3 x 3.5 + 1, 2) = 2.
+    {
+        const auto set = compare (dullTop, 0, wideBelow.get());
+        SCOPED_TRACE (describe (set));
+        expectRecord (set[2], { "Dull top", "6 dB less air than your reference. Often a dark recording or a low-pass.", "Try +2.0 dB shelf at 10 kHz", InsightKind::highShelf, 10000.0f, 2.0f }, "dull");
+        EXPECT_FALSE (set[2].suppressed);
+        EXPECT_EQ (set[2].q, 1.0f);
+        EXPECT_FALSE (set[2].hasAirShelf);
+        EXPECT_NEAR (set[2].score, 3.5f, 0.1f);
+    }
+
+    // Keys gets the same; the air needs 0.45 x the rate above 13 kHz.
+    EXPECT_EQ (compare (dullTop, 7, wideBelow.get())[2].title, "Dull top");
+    EXPECT_EQ (compare (dullTop, 0, wideBelow.get(), 28890.0)[2].title, "Dull top");
+    expectRecord (compare (dullTop, 0, wideBelow.get(), 28888.0)[2], closeToReference, "28,888 Hz");
+    expectRecord (compare (dullTop, 0, wideBelow.get(), 22050.0)[2], closeToReference, "22,050 Hz");
+
+    // A live bell cut below 7 kHz takes the shelf as a second move.
+    {
+        const auto level = overReference (plateau (8500.0, 40000.0, 0.3, -6.0) + topCut);
+        const auto set = compare (level, 0, wideBelow.get());
+        SCOPED_TRACE (describe (set));
+
+        // The air compares 9..13 kHz with 3..6 kHz, where the cut raises the level.
+        double presence = 0.0;
+        int presenceBands = 0;
+
+        for (int i = 0; i < 218; ++i)
+        {
+            if (bandCentre (i) >= 3000.0f && bandCentre (i) < 6000.0f)
+            {
+                presence += topCut (bandCentre (i));
+                ++presenceBands;
+            }
+        }
+
+        const auto lessAir = juce::String (juce::roundToInt (6.0 + presence / presenceBands));
+
+        const auto& top = set[2];
+        EXPECT_FALSE (top.suppressed);
+        EXPECT_EQ (top.kind, InsightKind::bell);
+        EXPECT_EQ (top.gainDb, -3.0f);
+        EXPECT_TRUE (top.title.startsWith ("Harsh around ")) << top.title;
+        EXPECT_TRUE (top.title.endsWith (" kHz, dull top")) << top.title;
+        EXPECT_TRUE (top.move.startsWith ("Try " + minus + "3.0 dB, Q ")) << top.move;
+        EXPECT_TRUE (top.move.endsWith (", +2.0 dB air")) << top.move;
+        EXPECT_EQ (top.detail, "5 dB over your reference, and " + lessAir + " dB less air.");
+        EXPECT_TRUE (top.hasAirShelf);
+        EXPECT_EQ (top.airKind, InsightKind::highShelf);
+        EXPECT_EQ (top.airFrequencyHz, 10000.0f);
+        EXPECT_EQ (top.airQ, 1.0f);
+        EXPECT_EQ (top.airGainDb, 2.0f);
+    }
+
+    // A Top record that already boosts keeps to itself.
+    {
+        const auto level = overReference (plateau (8500.0, 40000.0, 0.3, -6.0) + plateau (3200.0, 5000.0, 0.3, -5.0));
+        const auto set = compare (level, 0, wideBelowHigh.get());
+        SCOPED_TRACE (describe (set));
+        EXPECT_FALSE (set[2].suppressed);
+        EXPECT_GT (set[2].gainDb, 0.0f);
+        EXPECT_FALSE (set[2].hasAirShelf);
+        EXPECT_FALSE (set[2].title.endsWith ("dull top"));
+    }
+
+    // 6 dB more air: surplus 3.5, cut -min (0.3 x 3.5 + 1, 3) = -2.
+    {
+        const auto set = compare (brightTop, 0, wideAbove.get());
+        SCOPED_TRACE (describe (set));
+        expectRecord (set[2], { "Bright top", "6 dB more air than your reference. Often cymbals and hi-hats.", "Try " + minus + "2.0 dB shelf at 10 kHz", InsightKind::highShelf, 10000.0f, -2.0f }, "bright");
+        EXPECT_FALSE (set[2].suppressed);
+    }
+
+    // A live Top record never becomes a "Bright top".
+    {
+        const auto set = compare (overReference (plateau (8500.0, 40000.0, 0.3, 6.0) + topCut), 0, wideAbove.get());
+        SCOPED_TRACE (describe (set));
+        EXPECT_TRUE (set[2].title.startsWith ("Harsh around "));
+    }
+
+    // Without the reference (Vocal ignores it) there is no air shelf.
+    {
+        const auto set = compare (overBuiltIn (plateau (8500.0, 40000.0, 0.3, -6.0), -1.5, false), 1, wideBelow.get());
+        EXPECT_NE (set[2].title, "Dull top");
+        EXPECT_FALSE (set[2].hasAirShelf);
+    }
+}
+
+TEST (ReferenceComparison, LiveRecordsGetAnAuditionLiftAndTheStrongestIsFirst)
+{
+    const auto ref = makeReference();
+    const auto level = overReference (plateau (30.0, 55.0, 1.0, 5.0) + bump (bandCentre (198), 1.0, 6.0));
+    const auto listen = makeListen (level);
+    const auto set = velk::compareWithReference ({}, *listen, 0, rate, ref.get());
+    SCOPED_TRACE (describe (set));
+
+    velk::BandProfile profile;
+    profile.build (*listen, rate);
+
+    ASSERT_FALSE (set[0].suppressed);
+    ASSERT_FALSE (set[2].suppressed);
+    EXPECT_TRUE (set[1].suppressed);
+
+    // Low: 5 dB against a threshold of 3.5 x 1.25; Top: about 5.6 dB against 3.5.
+    EXPECT_LT (set[0].score, set[2].score);
+    EXPECT_FALSE (set[0].first);
+    EXPECT_FALSE (set[1].first);
+    EXPECT_TRUE (set[2].first);
+
+    for (int slot : { 0, 2 })
+    {
+        const auto& r = set[(size_t) slot];
+        EXPECT_FLOAT_EQ (r.auditionGainDb, velk::estimateAuditionGain (velk::designAuditionFilter (r, rate), profile, rate));
+        EXPECT_EQ (r.number, 0);
+    }
+
+    EXPECT_GT (set[2].auditionGainDb, 10.0f); // the top octave alone is far quieter than the whole
+    EXPECT_EQ (set[1].auditionGainDb, 0.0f);
+
+    // One live record alone is not marked first.
+    const auto single = compare (overReference (bump (bandCentre (198), 1.0, 6.0)), 0, ref.get());
+    EXPECT_FALSE (single[2].suppressed);
+    EXPECT_FALSE (single[2].first);
+}
+
+//==============================================================================
+namespace
+{
+/** A minute of noise written to a file, measured as a reference, and read back for listening. */
+struct ReferenceComparisonEndToEnd : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<vk05test::TemporaryFolder>();
+        const auto file = folder->folder.getChildFile ("song.wav");
+        ASSERT_TRUE (vk05test::writeAudioFile (file, rate, 2, 60 * (juce::int64) rate, vk05test::makeNoise (0.25f)));
+
+        std::shared_ptr<velk::ReferenceProfile> measured;
+        std::mutex mutex;
+        velk::ReferenceLoader loader;
+        loader.onMeasured = [&] (std::shared_ptr<velk::ReferenceProfile> p)
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            measured = std::move (p);
+        };
+
+        loader.start (file.getFullPathName());
+        ASSERT_TRUE (vk05test::waitUntil ([&loader]
+                                          { return ! loader.isThreadRunning(); },
+                                          60000));
+
+        const std::lock_guard<std::mutex> guard (mutex);
+        ASSERT_NE (measured, nullptr);
+        reference = measured;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        song = std::make_unique<juce::AudioBuffer<float>> (2, (int) (listenSeconds * rate));
+        ASSERT_TRUE (reader->read (song.get(), 0, song->getNumSamples(), 0, true, true));
+    }
+
+    static void TearDownTestSuite()
+    {
+        song.reset();
+        reference.reset();
+        folder.reset();
+    }
+
+    void SetUp() override
+    {
+        vk05test::skipStartUpSettle();
+        processor.prepareToPlay (rate, 512);
+    }
+
+    /** One whole listen of the song, with an optional filter before the plug-in. */
+    void listen (const vk05::BiquadCoeffs* before)
+    {
+        juce::AudioBuffer<float> signal (*song);
+
+        if (before != nullptr)
+        {
+            for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+            {
+                vk05::Biquad filter;
+                filter.coeffs = *before;
+                auto* data = signal.getWritePointer (ch);
+
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    data[i] = filter.processSample (data[i]);
+            }
+        }
+
+        processor.startListening();
+        ASSERT_TRUE (vk05test::waitUntil ([this]
+                                          { return processor.listenState.load() == 1; }));
+        vk05test::feedWorker (processor, signal);
+        ASSERT_TRUE (vk05test::waitUntil ([this]
+                                          { return processor.listenState.load() == 2; }));
+    }
+
+    static constexpr double listenSeconds = 16.5;
+    static std::unique_ptr<vk05test::TemporaryFolder> folder;
+    static std::shared_ptr<velk::ReferenceProfile> reference;
+    static std::unique_ptr<juce::AudioBuffer<float>> song;
+
+    Vk05AudioProcessor processor;
+};
+
+std::unique_ptr<vk05test::TemporaryFolder> ReferenceComparisonEndToEnd::folder;
+std::shared_ptr<velk::ReferenceProfile> ReferenceComparisonEndToEnd::reference;
+std::unique_ptr<juce::AudioBuffer<float>> ReferenceComparisonEndToEnd::song;
+} // namespace
+
+TEST_F (ReferenceComparisonEndToEnd, TheSongItselfIsCloseToItsReferenceInEveryArea)
+{
+    processor.setReferenceProfile (reference);
+    listen (nullptr);
+
+    const auto set = processor.getCurrentInsights();
+    SCOPED_TRACE (describe (set));
+
+    for (const auto& r : set)
+        expectRecord (r, closeToReference, "area");
+}
+
+TEST_F (ReferenceComparisonEndToEnd, ALowShelfCutBeforeThePlugInAsksForALowBoostOnceTheReferenceArrives)
+{
+    const auto shelf = vk05::designRbjBiquad (vk05::rbjLowShelf, rate, 100.0, 0.7071, -6.0);
+    listen (&shelf);
+
+    // The reference arrives after the listen: the finished listen is judged again at once.
+    const int generation = processor.insightsGeneration.load();
+    processor.setReferenceProfile (reference);
+    ASSERT_TRUE (vk05test::waitUntil ([&]
+                                      { return processor.insightsGeneration.load() > generation; }));
+
+    const auto set = processor.getCurrentInsights();
+    SCOPED_TRACE (describe (set));
+
+    const auto& low = set[0];
+    EXPECT_TRUE (low.valid);
+    EXPECT_FALSE (low.suppressed);
+    EXPECT_GT (low.gainDb, 0.0f);
+    EXPECT_LT (low.frequencyHz, 250.0f);
+    EXPECT_TRUE (low.detail.contains ("under your reference")) << low.detail;
+    EXPECT_EQ (set[1].title, "Close to your reference");
+    EXPECT_EQ (set[2].title, "Close to your reference");
+}
+
+TEST (ReferenceComparison, WithSegmentsANarrowPeakMustStandOutInMoreThanOneOfThem)
+{
+    const auto ref = makeReference();
+    const auto peak = spike (bandCentre (144), 1.5, 20.0);
+    const auto burst = spike (bandCentre (144), 1.5, 40.0);
+
+    // Four segments of 48 frames, each frame's deviation chosen by (segment, frame).
+    const auto segmented = [] (const std::function<Shape (int, int)>& deviationOf)
+    {
+        auto acc = std::make_unique<velk::SpectrumAccumulator>();
+        std::vector<float> frame (velk::SpectrumAccumulator::numBins);
+
+        for (int segment = 0; segment < 4; ++segment)
+        {
+            for (int i = 0; i < velk::SpectrumAccumulator::framesPerSegment; ++i)
+            {
+                const auto level = overReference (deviationOf (segment, i));
+
+                for (int bin = 0; bin < velk::SpectrumAccumulator::numBins; ++bin)
+                    frame[(size_t) bin] = (float) level (std::max (bin, 1) * rate / 8192.0);
+
+                acc->addFrame (frame.data());
+            }
+        }
+
+        return acc;
+    };
+
+    // Every other frame: far from steady frame to frame, yet 10 dB up in every segment.
+    const auto flicker = segmented ([&] (int, int i)
+                                    { return i % 2 == 0 ? peak : flat; });
+    // The same 10 dB on average, all of it in one segment.
+    const auto once = segmented ([&] (int segment, int)
+                                 { return segment == 1 ? burst : flat; });
+
+    const auto flickerSet = velk::compareWithReference ({}, *flicker, 0, rate, ref.get());
+    const auto onceSet = velk::compareWithReference ({}, *once, 0, rate, ref.get());
+    SCOPED_TRACE (describe (flickerSet) + describe (onceSet));
+
+    EXPECT_EQ (flickerSet[1].title, "Resonance at 1.9 kHz");
+    EXPECT_EQ (onceSet[1].title, "Close to your reference");
+
+    // Without segments the same flicker is too unsteady to count.
+    auto unsegmented = makeListen (overReference (spike (bandCentre (144), 1.5, 10.0)));
+
+    for (int bin = 0; bin < velk::SpectrumAccumulator::numBins; ++bin)
+        unsegmented->binVarianceDb[bin] = 100.0f; // 10 dB from frame to frame
+
+    EXPECT_EQ (velk::compareWithReference ({}, *unsegmented, 0, rate, ref.get())[1].title, "Close to your reference");
 }

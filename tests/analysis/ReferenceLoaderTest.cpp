@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -233,6 +234,36 @@ TEST_F (ReferenceLoaderFiles, ATonePeakStandsOutAndLiftsItsBands)
     EXPECT_LT (p.peakDb[200], 2.0f);
     EXPECT_GT (p.medianDb[toneBand], p.medianDb[60] + 1.0f); // diluted by the 9-band smoothing
     EXPECT_NEAR (p.medianDb[60], 0.0f, 1.0f);
+}
+
+TEST_F (ReferenceLoaderFiles, NonFiniteSamplesLeaveTheProfileFinite)
+{
+    const auto damaged = file ("damaged.wav");
+    auto noise = vk05test::makeNoise (noiseAmplitude, 3);
+    ASSERT_TRUE (vk05test::writeAudioFile (
+        damaged,
+        48000.0,
+        2,
+        40 * 48000,
+        [noise] (int c, juce::int64 t)
+        {
+            if (t % 10007 == 0)
+                return c == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+
+            return noise (c, t);
+        },
+        32));
+
+    RecordingLoader r;
+    r.measure (damaged.getFullPathName());
+
+    const auto results = r.results();
+    ASSERT_EQ (results.size(), 1u) << r.loader.getErrorText();
+
+    // Whatever was measured must survive its own saved text.
+    velk::ReferenceProfile reread;
+    EXPECT_TRUE (reread.fromBase64 (results[0]->toBase64()));
+    EXPECT_EQ (results[0]->bandCount, 218);
 }
 
 TEST_F (ReferenceLoaderFiles, TooLittleMusicIsRefused)

@@ -285,6 +285,7 @@ TEST_F (AudioPath, SettledBandMatchesItsDesign)
 
 TEST_F (AudioPath, FeedsTheAnalysisOnlyWhenSomeoneListens)
 {
+    processor.stopThread (2000); // nobody drains the FIFO while it is counted
     prepare();
     auto buffer = noise (1024);
     processInBlocks (processor, buffer, 512);

@@ -6,6 +6,13 @@
 
 namespace
 {
+// The worker takes referenceChanged; with it stopped, the flag stays for the test to read.
+void stopWorker (Vk05AudioProcessor& processor)
+{
+    processor.signalThreadShouldExit();
+    ASSERT_TRUE (processor.stopThread (3000));
+}
+
 void waitForLoader (velk::ReferenceLoader& loader)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
@@ -39,6 +46,7 @@ juce::File ReferenceSlot::song;
 TEST_F (ReferenceSlot, InstallingSetsTheChangeFlagEveryTime)
 {
     Vk05AudioProcessor processor;
+    stopWorker (processor);
     EXPECT_EQ (processor.getReferenceProfile(), nullptr);
 
     const auto profile = velk::makeReferenceProfile();
@@ -60,6 +68,8 @@ TEST_F (ReferenceSlot, InstallingSetsTheChangeFlagEveryTime)
 TEST_F (ReferenceSlot, AMeasuredSongBecomesTheReference)
 {
     Vk05AudioProcessor processor;
+    stopWorker (processor);
+    processor.referenceChanged.store (false);
     processor.referenceLoader.start (song.getFullPathName());
     EXPECT_EQ (processor.getReferenceLoadName(), "Slot Song");
     waitForLoader (processor.referenceLoader);

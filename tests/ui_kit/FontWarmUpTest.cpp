@@ -32,7 +32,6 @@ TEST (FontWarmUpTest, StateGoesFromNotStartedToRunningToDoneAndBackWithFreshFont
 
     {
         const juce::SharedResourcePointer<Fonts> holder;
-        ASSERT_EQ (holder.getReferenceCount(), 1);
         EXPECT_EQ (Fonts::warmUpState.load(), 0);
         EXPECT_FALSE (Fonts::isWarmingUp());
         EXPECT_FALSE (Fonts::isWarm());
@@ -53,9 +52,9 @@ TEST (FontWarmUpTest, StateGoesFromNotStartedToRunningToDoneAndBackWithFreshFont
         EXPECT_EQ (Fonts::warmUpState.load(), 2);
     }
 
+    // Once every holder has gone, the next one makes the fonts afresh.
     ASSERT_TRUE (waitUntilFontsReleased());
     const juce::SharedResourcePointer<Fonts> fresh;
-    EXPECT_EQ (fresh.getReferenceCount(), 1);
     EXPECT_EQ (Fonts::warmUpState.load(), 0);
 }
 
@@ -96,15 +95,12 @@ TEST (FontWarmUpTest, ARunningWarmUpKeepsTheFontsAliveAfterTheLastOtherHolder)
         Fonts::startWarmUp();
     }
 
-    // Read the count before the state: the job lets go of the fonts only after it is done.
+    // Fonts made afresh would read "not started"; these are still the warm-up's.
     const juce::SharedResourcePointer<Fonts> later;
-    const auto holders = later.getReferenceCount();
-
-    if (Fonts::warmUpState.load() == 1)
-        EXPECT_GE (holders, 2);
+    EXPECT_NE (Fonts::warmUpState.load(), 0);
 
     ASSERT_TRUE (waitFor ([]
-                          { return Fonts::warmUpState.load() != 1; }));
+                          { return Fonts::isWarm(); }));
     EXPECT_GT (quorvelui::font (12.0f, 2).getStringWidthFloat ("WARM"), 0.0f);
 }
 
@@ -117,7 +113,6 @@ TEST (FontWarmUpTest, EachFreshProcessorLaunchesAWarmUpAndItsDestructorWaitsForI
 
         auto processor = std::make_unique<Vk05AudioProcessor>();
         ASSERT_NE (processor->fontsHolder, nullptr);
-        EXPECT_GE ((*processor->fontsHolder).getReferenceCount(), 1);
         EXPECT_NE (Fonts::warmUpState.load(), 0) << "no warm-up was launched";
 
         processor.reset();

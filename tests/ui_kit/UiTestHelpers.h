@@ -37,7 +37,8 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 500
 }
 
 /** Waits until nobody holds the shared fonts any more (a warm-up may still be
-    letting go of its holder), so the next holder makes them afresh. */
+    letting go of its holder), so the next holder makes them afresh. Only a
+    freshly made object reads "not started": the warm-up leaves its own at "done". */
 inline bool waitUntilFontsReleased()
 {
     return waitFor ([]
@@ -46,7 +47,7 @@ inline bool waitUntilFontsReleased()
                             return false;
 
                         const juce::SharedResourcePointer<quorvelui::Fonts> probe;
-                        return probe.getReferenceCount() == 1; });
+                        return quorvelui::Fonts::warmUpState.load() == 0; });
 }
 
 /** Where the tests leave the images a person can look at. */

@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Plans the listens over the corpus: one clean listen per clip and a few with injected problems.
+
+A problem is a cookbook peaking boost at a random frequency between 60 Hz and 10 kHz: a narrow
+ring (Q 4 to 12, +4 to +12 dB) or a wide build-up (Q 0.7 to 1.5, +3 to +8 dB). Problems in one
+listen lie at least three quarters of an octave apart, so each candidate has one answer.
+
+    make_plan.py WORK [--injected N]     reads WORK/corpus.csv, writes WORK/plan.csv
+"""
+
+import argparse
+import csv
+import hashlib
+import math
+import os
+import random
+
+LOW_HZ, HIGH_HZ = 60.0, 10000.0
+MIN_SPACING_OCTAVES = 0.75
+
+
+def seed_of(*parts):
+    text = "/".join(str(p) for p in parts)
+    return int.from_bytes(hashlib.sha256(text.encode()).digest()[:8], "little")
+
+
+def draw_problems(rng):
+    count = rng.choice([1, 1, 2, 2, 3])
+    problems = []
+    while len(problems) < count:
+        hz = math.exp(rng.uniform(math.log(LOW_HZ), math.log(HIGH_HZ)))
+        if any(abs(math.log2(hz / p[1])) < MIN_SPACING_OCTAVES for p in problems):
+            continue
+        if rng.random() < 0.6:
+            problems.append(("n", hz, rng.uniform(4.0, 12.0), rng.uniform(4.0, 12.0)))
+        else:
+            problems.append(("w", hz, rng.uniform(0.7, 1.5), rng.uniform(3.0, 8.0)))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("work")
+    parser.add_argument("--injected", type=int, default=3, help="listens with injected problems per clip")
+    args = parser.parse_args()
+
+    with open(os.path.join(args.work, "corpus.csv"), newline="") as f:
+        clips = list(csv.DictReader(f))
+
+    with open(os.path.join(args.work, "plan.csv"), "w", newline="") as f:
+        out = csv.writer(f, lineterminator="\n")
+        out.writerow(["listen", "clip", "rule_set", "split", "path", "problems"])
+        for clip in clips:
+            rng = random.Random(seed_of("plan", clip["clip"]))
+            for variant in range(args.injected + 1):
+                problems = draw_problems(rng) if variant > 0 else []
+                text = "|".join("%s:%.2f:%.3f:%.2f" % p for p in problems)
+                out.writerow(["%s#%d" % (clip["clip"], variant), clip["clip"], clip["rule_set"], clip["split"], clip["path"], text])
+
+
+if __name__ == "__main__":
+    main()

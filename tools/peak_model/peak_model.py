@@ -1,0 +1,332 @@
+#!/usr/bin/python3
+"""Baselines, training, export and held-out evaluation of the peak scoring model.
+
+    peak_model.py baseline CANDIDATES.csv BASELINE.json
+        the typical persist of candidates in clean training listens, per rule set, search and
+        third-octave point from 50 Hz (never below 2.00 dB)
+    peak_model.py train CANDIDATES.csv BASELINE.json MODEL.json
+        200 boosted trees with log-loss on the training split, from the fixed base score
+    peak_model.py emit BASELINE.json [MODEL.json] OUT.cpp
+        writes the compiled-in tables; without a model, 200 empty trees (used between passes)
+    peak_model.py evaluate CANDIDATES.csv FINDINGS.csv MODEL.json REPORT.md
+        checks the compiled scores against the trained model and writes held-out accuracy
+
+CANDIDATES.csv and FINDINGS.csv come from the vk05_peak_features tool.
+"""
+
+import csv
+import json
+import math
+import struct
+import sys
+
+import numpy as np
+
+BASE_SCORE = -2.634907
+TREE_COUNT = 200
+FEATURE_COUNT = 20
+RULE_SETS = 5
+SEARCHES = 2
+POINTS = 25
+MIN_BASELINE_DB = 2.0
+SEED = 20240611
+HIGH_THRESHOLD = [0.0764761, 0.544685, 0.677095, 1.00898, 0.546058]
+LOW_THRESHOLD = [-1.59427, -0.45926, -0.950696, -1.31096, -0.979859]
+RULE_SET_NAMES = ["Mix", "Vocal", "Bass", "Snare and Drum Bus", "Guitar, Reverb and Keys"]
+PARAMS = {
+    "objective": "binary:logistic",
+    "eval_metric": "logloss",
+    "tree_method": "hist",
+    "max_depth": 4,
+    "eta": 0.1,
+    "min_child_weight": 4.0,
+    "gamma": 0.5,
+    "lambda": 1.0,
+    "subsample": 0.8,
+    "colsample_bytree": 0.9,
+    "max_bin": 256,
+    "seed": SEED,
+    "nthread": 8,
+}
+
+
+def read_rows(path):
+    with open(path, newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def features_of(rows):
+    return np.array([[float(r["f%d" % i]) for i in range(FEATURE_COUNT)] for r in rows], dtype=np.float32)
+
+
+def f32(x):
+    return struct.unpack("<f", struct.pack("<f", x))[0]
+
+
+def f32_below(x):
+    """The largest float32 below x: 'go right when greater than it' then equals 'go left when below x'."""
+    bits = struct.unpack("<I", struct.pack("<f", x))[0]
+    if x > 0:
+        bits -= 1
+    elif x < 0:
+        bits += 1
+    else:
+        bits = 0x80000001
+    return struct.unpack("<f", struct.pack("<I", bits))[0]
+
+
+def format_float(x):
+    x = f32(x)
+    text = "%.9g" % x
+    if "e" not in text and "." not in text:
+        text += ".0"
+    return text + "f"
+
+
+# ----------------------------------------------------------------------------------------------
+# Baselines
+
+def weighted_median(values, weights):
+    order = np.argsort(values, kind="stable")
+    v = values[order]
+    w = weights[order]
+    cumulative = np.cumsum(w)
+    return float(v[np.searchsorted(cumulative, 0.5 * cumulative[-1])])
+
+
+def compute_baselines(rows):
+    clean = [r for r in rows if r["split"] == "train" and r["injected"] == "0"]
+    table = []
+    counts = []
+    for rule_set in range(RULE_SETS):
+        for search in range(SEARCHES):
+            chosen = [r for r in clean if int(r["rule_set"]) == rule_set and int(r["search"]) == search]
+            persist = np.array([float(r["f0"]) for r in chosen])
+            position = np.array([3.0 * math.log2(float(r["frequency"]) / 50.0) for r in chosen])
+            for point in range(POINTS):
+                value = None
+                for half_width in (1.0, 2.0, 4.0, 8.0, 64.0):
+                    weights = np.maximum(0.0, 1.0 - np.abs(position - point) / half_width)
+                    if weights.sum() >= 12.0:
+                        value = weighted_median(persist, weights)
+                        break
+                if value is None:
+                    value = MIN_BASELINE_DB
+                table.append(max(MIN_BASELINE_DB, round(value, 2)))
+                counts.append(int(np.sum(np.abs(position - point) <= 0.5)))
+    return table, counts
+
+
+def baseline_at(table, rule_set, search, frequency):
+    v = min(max(3.0 * math.log2(frequency / 50.0), 0.0), 24.0)
+    x = int(math.floor(v))
+    row = (rule_set * SEARCHES + search) * POINTS
+    a = table[row + x]
+    b = table[row + min(x + 1, 24)]
+    return a + (b - a) * (v - x)
+
+
+# ----------------------------------------------------------------------------------------------
+# Trees
+
+def train(rows):
+    import xgboost as xgb
+
+    train_rows = [r for r in rows if r["split"] == "train"]
+    x = features_of(train_rows)
+    y = np.array([int(r["label"]) for r in train_rows], dtype=np.float32)
+    data = xgb.DMatrix(x, label=y, base_margin=np.full(len(y), BASE_SCORE, dtype=np.float32), nthread=PARAMS["nthread"])
+    booster = xgb.train(PARAMS, data, num_boost_round=TREE_COUNT)
+    model = json.loads(booster.save_raw("json").decode())
+    trees = []
+    for tree in model["learner"]["gradient_booster"]["model"]["trees"]:
+        nodes = []
+        for i in range(len(tree["left_children"])):
+            left = tree["left_children"][i]
+            if left == -1:
+                nodes.append({"feature": 0, "left": -1, "right": -1, "leaf": 1, "threshold": 0.0,
+                              "value": f32(tree["split_conditions"][i])})
+            else:
+                nodes.append({"feature": tree["split_indices"][i], "left": left, "right": tree["right_children"][i],
+                              "leaf": 0, "threshold": f32_below(f32(tree["split_conditions"][i])),
+                              "value": f32(tree["base_weights"][i])})
+        trees.append(nodes)
+    assert len(trees) == TREE_COUNT
+    return trees
+
+
+def score(trees, x):
+    """The compiled scorer's arithmetic: single precision, trees in order, right when greater."""
+    out = np.full(len(x), np.float32(BASE_SCORE), dtype=np.float32)
+    for nodes in trees:
+        feature = np.array([n["feature"] for n in nodes])
+        left = np.array([n["left"] for n in nodes])
+        right = np.array([n["right"] for n in nodes])
+        leaf = np.array([n["leaf"] for n in nodes], dtype=bool)
+        threshold = np.array([n["threshold"] for n in nodes], dtype=np.float32)
+        value = np.array([n["value"] for n in nodes], dtype=np.float32)
+        at = np.zeros(len(x), dtype=np.int64)
+        for _ in range(64):
+            active = ~leaf[at]
+            if not active.any():
+                break
+            goes_right = ~(x[np.arange(len(x)), feature[at]] <= threshold[at])
+            at = np.where(active, np.where(goes_right, right[at], left[at]), at)
+        out = (out + value[at]).astype(np.float32)
+    return out
+
+
+def auc(labels, scores):
+    labels = np.asarray(labels)
+    scores = np.asarray(scores, dtype=np.float64)
+    positives = int(labels.sum())
+    negatives = len(labels) - positives
+    if positives == 0 or negatives == 0:
+        return float("nan")
+    order = np.argsort(scores, kind="stable")
+    ranks = np.empty(len(scores))
+    sorted_scores = scores[order]
+    i = 0
+    while i < len(scores):
+        j = i
+        while j + 1 < len(scores) and sorted_scores[j + 1] == sorted_scores[i]:
+            j += 1
+        ranks[order[i:j + 1]] = 0.5 * (i + j) + 1.0
+        i = j + 1
+    return (ranks[labels == 1].sum() - positives * (positives + 1) / 2.0) / (positives * negatives)
+
+
+# ----------------------------------------------------------------------------------------------
+# The generated source
+
+def emit(baseline, trees, path):
+    if trees is None:
+        trees = [[{"feature": 0, "left": -1, "right": -1, "leaf": 1, "threshold": 0.0, "value": 0.0}]] * TREE_COUNT
+    roots = []
+    nodes = []
+    for tree in trees:
+        roots.append(len(nodes))
+        nodes.extend(tree)
+    lines = []
+    lines.append("// Generated by tools/peak_model/run.sh from the corpus it renders; do not edit.")
+    lines.append("// Rerunning the pipeline rewrites this file byte for byte.")
+    lines.append("")
+    lines.append('#include "analysis/PeakModel.h"')
+    lines.append("")
+    lines.append("namespace velk")
+    lines.append("{")
+    lines.append("const PeakTreeNode peakTreeNodes[peakTreeNodeCount] = {")
+    for n in nodes:
+        lines.append("    { %d, %d, %d, %d, 0, %s, %s }," % (n["feature"], n["left"], n["right"], n["leaf"],
+                                                         format_float(n["threshold"]), format_float(n["value"])))
+    lines.append("};")
+    lines.append("")
+    lines.append("const int32_t peakTreeRoots[peakTreeCount] = {")
+    for i in range(0, len(roots), 10):
+        lines.append("    " + ", ".join(str(r) for r in roots[i:i + 10]) + ",")
+    lines.append("};")
+    lines.append("")
+    lines.append("const float peakBaselineDb[peakBaselineCount] = {")
+    for i in range(0, len(baseline), POINTS):
+        lines.append("    " + ", ".join(format_float(v) for v in baseline[i:i + POINTS]) + ",")
+    lines.append("};")
+    lines.append("} // namespace velk")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return len(nodes)
+
+
+# ----------------------------------------------------------------------------------------------
+
+def evaluate(rows, findings, trees, report_path, extra):
+    x = features_of(rows)
+    compiled = np.array([float(r["score"]) for r in rows], dtype=np.float32)
+    ours = score(trees, x)
+    worst = float(np.max(np.abs(compiled - ours))) if len(rows) else 0.0
+    test = np.array([r["split"] == "test" for r in rows])
+    labels = np.array([int(r["label"]) for r in rows])
+    rule_set = np.array([int(r["rule_set"]) for r in rows])
+    search = np.array([int(r["search"]) for r in rows])
+
+    out = []
+    out.append("# Peak model: held-out accuracy")
+    out.append("")
+    out.append("Compiled scores against the trained trees: largest difference %.3g." % worst)
+    out.append("")
+    out.append("Candidates on held-out material (all candidates the scan finds, before the top six are chosen):")
+    out.append("")
+    out.append("| rule set | candidates | injected | AUC narrow | AUC wide | AUC both | at high threshold | precision there |")
+    out.append("|---|---|---|---|---|---|---|---|")
+    for r in range(RULE_SETS):
+        sel = test & (rule_set == r)
+        narrow = sel & (search == 0)
+        wide = sel & (search == 1)
+        high = sel & (compiled >= np.float32(HIGH_THRESHOLD[r]))
+        precision = labels[high].mean() if high.any() else float("nan")
+        out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %d | %.3f |" % (
+            r, RULE_SET_NAMES[r], sel.sum(), labels[sel].sum(), auc(labels[narrow], compiled[narrow]),
+            auc(labels[wide], compiled[wide]), auc(labels[sel], compiled[sel]), high.sum(), precision))
+    out.append("")
+    out.append("Returned candidates (at most six per held-out listen): how often each confidence is an injected problem:")
+    out.append("")
+    out.append("| rule set | confidence 0 | confidence 1 | confidence 2 |")
+    out.append("|---|---|---|---|")
+    held = [f for f in findings if f["split"] == "test"]
+    for r in list(range(RULE_SETS)) + [None]:
+        cells = []
+        for c in range(3):
+            chosen = [f for f in held if int(f["confidence"]) == c and (r is None or int(f["rule_set"]) == r)]
+            hits = sum(int(f["label"]) for f in chosen)
+            cells.append("%.3f of %d" % (hits / len(chosen), len(chosen)) if chosen else "none")
+        out.append("| %s | %s |" % ("all" if r is None else "%d %s" % (r, RULE_SET_NAMES[r]), " | ".join(cells)))
+    out.append("")
+    out.extend(extra)
+    with open(report_path, "w") as f:
+        f.write("\n".join(out) + "\n")
+    return worst
+
+
+def load_trees(path):
+    with open(path) as f:
+        return json.load(f)["trees"]
+
+
+def main():
+    command = sys.argv[1]
+    if command == "baseline":
+        rows = read_rows(sys.argv[2])
+        table, counts = compute_baselines(rows)
+        with open(sys.argv[3], "w") as f:
+            json.dump({"baseline": table, "counts": counts}, f, indent=0)
+    elif command == "train":
+        rows = read_rows(sys.argv[2])
+        with open(sys.argv[3]) as f:
+            baseline = json.load(f)["baseline"]
+        # The tool's baseline feature must be the table being trained with.
+        for r in rows[:: max(1, len(rows) // 2000)]:
+            expected = baseline_at(baseline, int(r["rule_set"]), int(r["search"]), float(r["frequency"]))
+            if abs(expected - float(r["f7"])) > 1e-3:
+                raise SystemExit("baseline feature differs from the table: %s vs %s" % (r["f7"], expected))
+        trees = train(rows)
+        with open(sys.argv[4], "w") as f:
+            json.dump({"trees": trees}, f)
+    elif command == "emit":
+        with open(sys.argv[2]) as f:
+            baseline = json.load(f)["baseline"]
+        trees = load_trees(sys.argv[3]) if len(sys.argv) > 4 else None
+        count = emit(baseline, trees, sys.argv[-1])
+        print("wrote %s: %d nodes" % (sys.argv[-1], count))
+    elif command == "evaluate":
+        rows = read_rows(sys.argv[2])
+        findings = read_rows(sys.argv[3])
+        trees = load_trees(sys.argv[4])
+        extra = sys.argv[6:]
+        worst = evaluate(rows, findings, trees, sys.argv[5], extra)
+        if worst > 1e-4:
+            raise SystemExit("compiled scores differ from the trained trees by %g" % worst)
+    else:
+        raise SystemExit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
