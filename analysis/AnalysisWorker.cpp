@@ -1,5 +1,6 @@
 #include "processor/Vk05AudioProcessor.h"
 
+#include "analysis/PeakFindings.h"
 #include "analysis/ReferenceComparison.h"
 #include "platform/Clock.h"
 #include "processor/Parameters.h"
@@ -320,8 +321,12 @@ void Vk05AudioProcessor::evaluateInsights()
     }
     else
     {
-        // The peak and hole rules fill the list and the three records here.
-        juce::ignoreUnused (ruleSet);
+        // Peaks and holes: a hole silences the peaks near it; the first three of the list are shown.
+        list = velk::mergePeakAndHoleFindings (velk::findPeakInsights (options, listenAccumulator, ruleSet, fs),
+                                               velk::findHoleInsights (listenAccumulator, fs));
+
+        for (size_t i = 0; i < three.size() && i < list.size(); ++i)
+            three[i] = list[i];
     }
 
     evaluateUs.exchange ((float) vk05platform::ticksToMicroseconds (vk05platform::highResolutionTicks() - startTicks));

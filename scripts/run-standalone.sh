@@ -4,6 +4,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+# Clones in other folders share the cache: paths inside the repo are hashed relative to it.
+export CCACHE_BASEDIR="$REPO_DIR" CCACHE_NOHASHDIR=1
 
 cmake -S "$REPO_DIR" -B "$REPO_DIR/build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$REPO_DIR/build" --parallel "$JOBS" --target QuorvelVk05_Standalone

@@ -8,6 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+# Clones in other folders share the cache: paths inside the repo are hashed relative to it.
+export CCACHE_BASEDIR="$REPO_DIR" CCACHE_NOHASHDIR=1
 
 SANITIZERS="${VK05_SANITIZERS:-1}"
 SUPPRESSIONS="$REPO_DIR/tests/sanitizers"

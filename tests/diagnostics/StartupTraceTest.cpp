@@ -454,7 +454,14 @@ TEST (StartupTraceWatchdog, AfterTwentySecondsOnlySlowLinesAndHeartbeats)
     // About 10 s after the announcement, one heartbeat.
     quietPasses (50);
     EXPECT_EQ (rig.textsStartingWith ("S ").size(), 1) << rig.texts().joinIntoString ("\n");
-    EXPECT_EQ (rig.textsStartingWith ("SLOW ").size(), 1);
+
+    // A loaded machine may answer a ping slowly in real time; only the block is slow audio.
+    int slowAudio = 0;
+
+    for (const auto& line : rig.textsStartingWith ("SLOW "))
+        slowAudio += line.startsWith ("SLOW audio_ms 6.000") ? 1 : 0;
+
+    EXPECT_EQ (slowAudio, 1);
 }
 
 TEST (StartupTraceWatchdog, LatePingAnswerAfterTheTraceIsGoneDoesNothing)

@@ -105,3 +105,46 @@ TEST (ProcessorLifecycle, TracesEditorAndClosingSteps)
     EXPECT_EQ (bodyDone, texts.size() - 2);
     EXPECT_TRUE (texts[texts.size() - 1].startsWith ("trace end (plug-in closed; trace thread took ")) << texts[texts.size() - 1];
 }
+
+#include "support/TestAudioFiles.h"
+#include "support/WorkerDriver.h"
+
+TEST (ProcessorLifecycle, FiftyInstancesDieMidMeasurementAndMidListen)
+{
+    vk05test::TemporaryFolder temp;
+    const auto song = temp.folder.getChildFile ("song.wav");
+    ASSERT_TRUE (vk05test::writeAudioFile (song, 44100.0, 2, 44100 * 45, vk05test::makeNoise (0.3f)));
+    vk05test::skipStartUpSettle();
+
+    for (int i = 0; i < 50; ++i)
+    {
+        Vk05AudioProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+
+        if (i % 2 == 0)
+            processor.referenceLoader.start (song.getFullPathName());
+
+        if (i % 3 == 0)
+        {
+            processor.startListening();
+            juce::AudioBuffer<float> buffer (2, 4096);
+            vk05test::fillNoise (buffer, (unsigned) i);
+            vk05test::feedWorker (processor, buffer);
+        }
+
+        // Leave mid-way: the destructor stops the loader and the worker.
+    }
+}
+
+TEST (ProcessorLifecycle, DynamicBandsWorkBeforeTheFirstPrepare)
+{
+    Vk05AudioProcessor processor; // the host has not prepared it yet: 48 kHz defaults
+    vk05test::setParam (processor, "b4_dyn", 1.0f);
+    vk05test::setParam (processor, "b4_dthr", -30.0f);
+
+    juce::AudioBuffer<float> tone (2, 48000);
+    vk05test::fillSine (tone, 1500.0, 48000.0, 0.5f);
+    vk05test::processInBlocks (processor, tone, 256);
+
+    EXPECT_LT (processor.dynamicOffsetDb[3].load(), -6.0f);
+}

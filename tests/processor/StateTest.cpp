@@ -306,3 +306,60 @@ TEST (SavedState, MutatedStatesNeverBreakTheProcessor)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
 }
+
+TEST (SavedState, AGestureAfterALoadIsRecorded)
+{
+    Vk05AudioProcessor p;
+    const auto saved = save (p);
+    load (p, saved);
+
+    auto* gain = p.parameters.getParameter ("b2_gain");
+    gain->beginChangeGesture();
+    gain->setValueNotifyingHost (gain->convertTo0to1 (5.0f));
+    gain->endChangeGesture();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_TRUE (p.undo->undo());
+    EXPECT_FLOAT_EQ (value (p, "b2_gain"), 0.0f);
+}
+
+TEST (SavedState, MutatedReferenceTextsAreRefusedOrRead)
+{
+    const auto good = someReference ("r")->toBase64();
+    std::mt19937 rng (99);
+    const juce::String alphabet ("./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+-=~");
+    size_t largest = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto text = good;
+
+        for (int e = 0; e < 1 + (int) (rng() % 6); ++e)
+        {
+            const int at = (int) (rng() % (unsigned) text.length());
+
+            switch (rng() % 3)
+            {
+                case 0: text = text.replaceSection (at, 1, juce::String::charToString (alphabet[(int) (rng() % (unsigned) alphabet.length())])); break;
+                case 1: text = text.substring (0, at); break;
+                default: text = text.replaceSection (at, 0, juce::String (rng() % 100000)); break;
+            }
+
+            if (text.isEmpty())
+                break;
+        }
+
+        auto profile = velk::makeReferenceProfile();
+        vk05test::ScopedAllocationCounter counter;
+        const bool read = profile->fromBase64 (text);
+        largest = juce::jmax (largest, counter.largest());
+
+        if (read)
+        {
+            EXPECT_GE (profile->bandCount, velk::ReferenceProfile::minUsableBands);
+            EXPECT_TRUE (std::isfinite (profile->seconds));
+        }
+    }
+
+    EXPECT_LT (largest, (size_t) 1 << 20);
+}

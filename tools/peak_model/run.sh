@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Trains the peak scoring model and rewrites analysis/PeakModelData.cpp, from a clean checkout,
+# in one command:
+#
+#     tools/peak_model/run.sh
+#
+# WORK (default build-peak-model/ in the repository, git-ignored) receives the rendered audio,
+# the tool's build, the feature tables and report.md. JOBS (default 8) sets the parallelism.
+# Every step is seeded; a rerun writes the same tables byte for byte.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO="$(cd "$HERE/../.." && pwd)"
+WORK="${WORK:-$REPO/build-peak-model}"
+JOBS="${JOBS:-8}"
+PY=/usr/bin/python3
+DATA="$REPO/analysis/PeakModelData.cpp"
+TOOL="$WORK/build/tools/vk05_peak_features"
+START=$SECONDS
+
+# Audio sources, renderers and the trainer; the build's own packages come from scripts/packages.txt.
+PIPELINE_PACKAGES=(
+    fluidsynth fluid-soundfont-gm timgm6mb-soundfont espeak-ng sox libsox-fmt-base
+    python3-numpy python3-xgboost
+    fretsonfire-songs-muldjord fretsonfire-songs-sectoid drascula-music
+)
+
+step()
+{
+    printf '\n== %s (%d s)\n' "$1" $((SECONDS - START))
+}
+
+install_missing()
+{
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build_tool()
+{
+    cmake --build "$WORK/build" --parallel "$JOBS" --target vk05_peak_features > "$WORK/build.log" 2>&1 \
+        || { tail -40 "$WORK/build.log"; exit 1; }
+}
+
+step "packages"
+mapfile -t BUILD_PACKAGES < <(grep -v '^\s*#' "$REPO/scripts/packages.txt" | sed '/^\s*$/d')
+install_missing "${BUILD_PACKAGES[@]}" "${PIPELINE_PACKAGES[@]}"
+mkdir -p "$WORK"
+
+# Put the committed tables back if anything below fails half-way.
+cp "$DATA" "$WORK/PeakModelData.cpp.before"
+trap 'cp "$WORK/PeakModelData.cpp.before" "$DATA"; echo "failed: $DATA restored" >&2' ERR
+
+step "tool"
+cmake -S "$REPO" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release -DVK05_BUILD_TOOLS=ON \
+    -DBUILD_TESTING=OFF -DVK05_BUILD_BENCHMARKS=OFF > "$WORK/configure.log" 2>&1 \
+    || { tail -40 "$WORK/configure.log"; exit 1; }
+build_tool
+
+step "corpus"
+"$PY" "$HERE/make_corpus.py" "$WORK" --jobs "$JOBS"
+"$PY" "$HERE/make_plan.py" "$WORK"
+
+# The baseline is a feature, so the features are taken twice: first to measure the baselines
+# (persist and frequency do not depend on the table), then with the new table compiled in.
+step "features, first pass"
+"$TOOL" "$WORK/plan.csv" "$WORK/candidates-1.csv" "$WORK/findings-1.csv" "$JOBS"
+"$PY" "$HERE/peak_model.py" baseline "$WORK/candidates-1.csv" "$WORK/baseline.json"
+"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$DATA"
+build_tool
+
+step "features, second pass"
+"$TOOL" "$WORK/plan.csv" "$WORK/candidates-2.csv" "$WORK/findings-2.csv" "$JOBS"
+
+step "training"
+"$PY" "$HERE/peak_model.py" train "$WORK/candidates-2.csv" "$WORK/baseline.json" "$WORK/model.json"
+"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$DATA"
+build_tool
+
+# The compiled model scores every candidate again; the held-out figures come from it.
+step "held-out evaluation"
+"$TOOL" "$WORK/plan.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
+trap - ERR
+MINUTES=$("$PY" -c "
+import csv, collections
+m = collections.defaultdict(float)
+for r in csv.DictReader(open('$WORK/corpus.csv')):
+    m[(r['rule_set'], r['split'])] += float(r['seconds']) / 60
+print(' '.join('rule set %s: %.0f min train, %.0f min held out;' % (s, m[(s, 'train')], m[(s, 'test')]) for s in '01234'))
+")
+"$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" "$WORK/report.md" \
+    "Corpus: $MINUTES" "Pipeline time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS."
+
+step "done"
+cat "$WORK/report.md"
+sha256sum "$DATA"
