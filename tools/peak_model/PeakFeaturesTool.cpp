@@ -147,14 +147,30 @@ std::string formatFloat (float value)
     return text;
 }
 
-/** 1 when the frequency lies within a sixth of an octave of an injected problem. */
-int labelFor (const Listen& listen, double hz)
+/** "1,n,0.42" when the frequency lies within a sixth of an octave of an injected problem (here a
+    narrow one, 0.42 bands away: the nearest), else "0,-,0". */
+std::string labelFor (const Listen& listen, double hz)
 {
-    for (const auto& problem : listen.problems)
-        if (std::abs (std::log2 (hz / problem.hz)) <= labelOctaves)
-            return 1;
+    const Problem* nearest = nullptr;
+    double nearestOctaves = labelOctaves;
 
-    return 0;
+    for (const auto& problem : listen.problems)
+    {
+        const auto octaves = std::abs (std::log2 (hz / problem.hz));
+
+        if (octaves <= nearestOctaves)
+        {
+            nearest = &problem;
+            nearestOctaves = octaves;
+        }
+    }
+
+    if (nearest == nullptr)
+        return "0,-,0";
+
+    char text[32];
+    std::snprintf (text, sizeof (text), "1,%s,%.2f", nearest->wide ? "w" : "n", nearestOctaves * 24.0);
+    return text;
 }
 
 class ListenRunner
@@ -207,7 +223,7 @@ public:
             for (auto feature : scanned.features.values)
                 line += "," + formatFloat (feature);
 
-            line += "," + formatFloat (candidate.score) + "," + std::to_string (labelFor (listen, candidate.frequencyHz)) + "\n";
+            line += "," + formatFloat (candidate.score) + "," + labelFor (listen, candidate.frequencyHz) + "\n";
             result.candidates += line;
         }
 
@@ -218,7 +234,7 @@ public:
             result.findings += prefix + std::to_string (rank++) + "," + (candidate.wide ? "1" : "0") + ","
                                + formatFloat (candidate.frequencyHz) + "," + formatFloat (candidate.score) + ","
                                + std::to_string (candidate.confidence) + ","
-                               + std::to_string (labelFor (listen, candidate.frequencyHz)) + "\n";
+                               + labelFor (listen, candidate.frequencyHz) + "\n";
         }
 
         return result;
@@ -311,8 +327,8 @@ int main (int argc, char** argv)
     for (int f = 0; f < 20; ++f)
         candidates << ",f" << f;
 
-    candidates << ",score,label\n";
-    findings << "listen,clip,rule_set,split,injected,rank,wide,frequency,score,confidence,label\n";
+    candidates << ",score,label,match,match_bands\n";
+    findings << "listen,clip,rule_set,split,injected,rank,wide,frequency,score,confidence,label,match,match_bands\n";
     int incomplete = 0;
 
     for (const auto& result : results)

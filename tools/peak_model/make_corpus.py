@@ -339,13 +339,18 @@ LEAD_PROGRAMS = [56, 65, 66, 71, 73, 81, 61]
 VOICE_PROGRAMS = [52, 53, 54, 85]
 
 
+def piece_seconds(kind):
+    # A snare alone is silent between hits, and a listen counts only the hops with signal.
+    return 40.0 if kind == "snare" else 26.0
+
+
 def make_song(kind, rng):
-    """One generated piece of about 26 s: returns the song and whether to keep the synth's reverb."""
+    """One generated piece: returns the song and whether to keep the synth's reverb."""
     tempo = rng.uniform(72, 150)
     song = Song(tempo)
     key = rng.randrange(12)
     prog = rng.choice(PROGRESSIONS)
-    bars = bars_for(song, 26)
+    bars = bars_for(song, piece_seconds(kind))
     wet = False
     if kind == "bass":
         song.program(0, rng.choice(BASS_PROGRAMS))
@@ -397,7 +402,7 @@ def render_midi(task):
         run(["fluidsynth", "-q", "-n", "-i", "-g", "0.5", "-r", str(RATE), "-O", "float", "-T", "wav",
              "-o", "synth.reverb.active=%d" % (1 if wet else 0), "-o", "synth.chorus.active=%d" % (1 if wet else 0),
              "-o", "synth.cpu-cores=1", "-F", raw, font, mid])
-        sox_to_clip(raw, dst, start=0.0, length=26.0, gain_db=-rng.uniform(0, 8))
+        sox_to_clip(raw, dst, start=0.0, length=piece_seconds(kind), gain_db=-rng.uniform(0, 8))
     return dst
 
 
@@ -530,7 +535,8 @@ def main():
         source = "fof:" + song
         for c in range(int((length - 20) // 30)):
             add("recording", MIX, source, split, (stems, 10 + c * 30, clip_len), name="fofmix_%02d_%02d" % (n, c))
-            add("recording", INSTRUMENT, source, split, ([guitar], 25 + c * 30, clip_len), name="fofgtr_%02d_%02d" % (n, c))
+            # A guitar stem rests now and then: a longer clip still holds 15 s of playing.
+            add("recording", INSTRUMENT, source, split, ([guitar], 20 + c * 30, 30.0), name="fofgtr_%02d_%02d" % (n, c))
     tracks = sorted((f for f in os.listdir(DRASCULA_ROOT) if f.endswith(".ogg")), key=lambda f: int(re.sub(r"\D", "", f)))
     for n, track in enumerate(tracks):
         path = os.path.join(DRASCULA_ROOT, track)

@@ -5,7 +5,11 @@ A problem is a cookbook peaking boost at a random frequency between 60 Hz and 10
 ring (Q 4 to 12, +4 to +12 dB) or a wide build-up (Q 0.7 to 1.5, +3 to +8 dB). Problems in one
 listen lie at least three quarters of an octave apart, so each candidate has one answer.
 
-    make_plan.py WORK [--injected N]     reads WORK/corpus.csv, writes WORK/plan.csv
+    make_plan.py WORK [--injected N]
+
+reads WORK/corpus.csv and writes WORK/plan.csv (every listen), WORK/plan-clean.csv (the clean
+listens of the training split, which the baselines are measured on) and WORK/plan-test.csv (the
+held-out listens).
 """
 
 import argparse
@@ -41,21 +45,30 @@ def draw_problems(rng):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("work")
-    parser.add_argument("--injected", type=int, default=3, help="listens with injected problems per clip")
+    parser.add_argument("--injected", type=int, default=5, help="listens with injected problems per clip")
     args = parser.parse_args()
 
     with open(os.path.join(args.work, "corpus.csv"), newline="") as f:
         clips = list(csv.DictReader(f))
 
-    with open(os.path.join(args.work, "plan.csv"), "w", newline="") as f:
-        out = csv.writer(f, lineterminator="\n")
-        out.writerow(["listen", "clip", "rule_set", "split", "path", "problems"])
-        for clip in clips:
-            rng = random.Random(seed_of("plan", clip["clip"]))
-            for variant in range(args.injected + 1):
-                problems = draw_problems(rng) if variant > 0 else []
-                text = "|".join("%s:%.2f:%.3f:%.2f" % p for p in problems)
-                out.writerow(["%s#%d" % (clip["clip"], variant), clip["clip"], clip["rule_set"], clip["split"], clip["path"], text])
+    listens = []
+    for clip in clips:
+        rng = random.Random(seed_of("plan", clip["clip"]))
+        for variant in range(args.injected + 1):
+            problems = draw_problems(rng) if variant > 0 else []
+            text = "|".join("%s:%.2f:%.3f:%.2f" % p for p in problems)
+            listens.append(["%s#%d" % (clip["clip"], variant), clip["clip"], clip["rule_set"], clip["split"], clip["path"], text])
+
+    subsets = {
+        "plan.csv": listens,
+        "plan-clean.csv": [l for l in listens if l[3] == "train" and not l[5]],
+        "plan-test.csv": [l for l in listens if l[3] == "test"],
+    }
+    for name, rows in subsets.items():
+        with open(os.path.join(args.work, name), "w", newline="") as f:
+            out = csv.writer(f, lineterminator="\n")
+            out.writerow(["listen", "clip", "rule_set", "split", "path", "problems"])
+            out.writerows(rows)
 
 
 if __name__ == "__main__":

@@ -279,29 +279,37 @@ def evaluate(rows, findings, trees, report_path, extra):
     worst = float(np.max(np.abs(compiled - ours))) if len(rows) else 0.0
     test = np.array([r["split"] == "test" for r in rows])
     labels = np.array([int(r["label"]) for r in rows])
+    match = np.array([r["match"] for r in rows])
     rule_set = np.array([int(r["rule_set"]) for r in rows])
     search = np.array([int(r["search"]) for r in rows])
+    natural = labels == 0
 
-    out = []
-    out.append("# Peak model: held-out accuracy")
+    out = ["# Peak model: held-out accuracy", ""]
+    out.append("Held-out listens only (their sources are not in the training split). The scores are the")
+    out.append("compiled model's; they differ from the trained trees' by at most %.3g." % worst)
     out.append("")
-    out.append("Compiled scores against the trained trees: largest difference %.3g." % worst)
+    out.append("Every candidate the scan finds (before the six best are chosen). Positive: within a sixth")
+    out.append("of an octave of an injected problem. AUC by search, then rings against natural peaks")
+    out.append("(narrow search, candidates near a wide build-up left out) and build-ups against natural")
+    out.append("peaks (wide search, candidates near a ring left out); precision at the high threshold.")
     out.append("")
-    out.append("Candidates on held-out material (all candidates the scan finds, before the top six are chosen):")
-    out.append("")
-    out.append("| rule set | candidates | injected | AUC narrow | AUC wide | AUC both | at high threshold | precision there |")
-    out.append("|---|---|---|---|---|---|---|---|")
+    out.append("| rule set | candidates | positive | AUC narrow | AUC wide | rings vs natural | build-ups vs natural | at high threshold | precision there |")
+    out.append("|---|---|---|---|---|---|---|---|---|")
     for r in range(RULE_SETS):
         sel = test & (rule_set == r)
         narrow = sel & (search == 0)
         wide = sel & (search == 1)
+        rings = narrow & ((match == "n") | natural)
+        build_ups = wide & ((match == "w") | natural)
         high = sel & (compiled >= np.float32(HIGH_THRESHOLD[r]))
-        precision = labels[high].mean() if high.any() else float("nan")
-        out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %d | %.3f |" % (
+        precision = "%.3f" % labels[high].mean() if high.any() else "-"
+        out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %.3f | %d | %s |" % (
             r, RULE_SET_NAMES[r], sel.sum(), labels[sel].sum(), auc(labels[narrow], compiled[narrow]),
-            auc(labels[wide], compiled[wide]), auc(labels[sel], compiled[sel]), high.sum(), precision))
+            auc(labels[wide], compiled[wide]), auc(labels[rings], compiled[rings]),
+            auc(labels[build_ups], compiled[build_ups]), high.sum(), precision))
     out.append("")
-    out.append("Returned candidates (at most six per held-out listen): how often each confidence is an injected problem:")
+    out.append("What the findings receive (at most six candidates per listen, a third of an octave apart):")
+    out.append("the share that lies on an injected problem, by confidence.")
     out.append("")
     out.append("| rule set | confidence 0 | confidence 1 | confidence 2 |")
     out.append("|---|---|---|---|")

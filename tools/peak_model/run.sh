@@ -56,6 +56,7 @@ install_missing "${BUILD_PACKAGES[@]}" "${PIPELINE_PACKAGES[@]}"
 mkdir -p "$WORK"
 
 # Put the committed tables back if anything below fails half-way.
+[ -f "$DATA" ] || { echo "missing $DATA: the tool links the compiled-in tables" >&2; exit 1; }
 cp "$DATA" "$WORK/PeakModelData.cpp.before"
 trap 'cp "$WORK/PeakModelData.cpp.before" "$DATA"; echo "failed: $DATA restored" >&2' ERR
 
@@ -69,25 +70,26 @@ step "corpus"
 "$PY" "$HERE/make_corpus.py" "$WORK" --jobs "$JOBS"
 "$PY" "$HERE/make_plan.py" "$WORK"
 
-# The baseline is a feature, so the features are taken twice: first to measure the baselines
-# (persist and frequency do not depend on the table), then with the new table compiled in.
-step "features, first pass"
-"$TOOL" "$WORK/plan.csv" "$WORK/candidates-1.csv" "$WORK/findings-1.csv" "$JOBS"
-"$PY" "$HERE/peak_model.py" baseline "$WORK/candidates-1.csv" "$WORK/baseline.json"
+# The baseline is a feature, so the features are taken twice: first the clean training listens,
+# to measure the baselines (persist and frequency do not depend on the table), then every listen
+# with the new table compiled in.
+step "features of the clean listens"
+"$TOOL" "$WORK/plan-clean.csv" "$WORK/candidates-clean.csv" "$WORK/findings-clean.csv" "$JOBS"
+"$PY" "$HERE/peak_model.py" baseline "$WORK/candidates-clean.csv" "$WORK/baseline.json"
 "$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$DATA"
 build_tool
 
-step "features, second pass"
-"$TOOL" "$WORK/plan.csv" "$WORK/candidates-2.csv" "$WORK/findings-2.csv" "$JOBS"
+step "features of every listen"
+"$TOOL" "$WORK/plan.csv" "$WORK/candidates-all.csv" "$WORK/findings-all.csv" "$JOBS"
 
 step "training"
-"$PY" "$HERE/peak_model.py" train "$WORK/candidates-2.csv" "$WORK/baseline.json" "$WORK/model.json"
+"$PY" "$HERE/peak_model.py" train "$WORK/candidates-all.csv" "$WORK/baseline.json" "$WORK/model.json"
 "$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$DATA"
 build_tool
 
-# The compiled model scores every candidate again; the held-out figures come from it.
+# The compiled model scores the held-out listens again; the figures come from it.
 step "held-out evaluation"
-"$TOOL" "$WORK/plan.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
+"$TOOL" "$WORK/plan-test.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
 trap - ERR
 MINUTES=$("$PY" -c "
 import csv, collections
