@@ -364,8 +364,11 @@ def make_song(kind, rng):
         song.program(0, rng.choice(KEYS_PROGRAMS))
         add_keys(song, rng, 0, key, prog, bars)
     elif kind == "snare":
+        # Busy enough that most hops of a listen hold a hit.
+        song.tempo = rng.uniform(95, 160)
+        bars = bars_for(song, piece_seconds(kind))
         song.program(9, rng.choice(DRUM_KITS))
-        add_drums(song, rng, bars, rng.choice(["rock", "funk", "halftime", "march", "shuffle"]), snare_only=True)
+        add_drums(song, rng, bars, rng.choice(["rock", "funk", "march", "shuffle"]), snare_only=True)
     elif kind == "drums":
         song.program(9, rng.choice(DRUM_KITS))
         add_drums(song, rng, bars)

@@ -3,7 +3,7 @@
 
 A problem is a cookbook peaking boost at a random frequency between 60 Hz and 10 kHz: a narrow
 ring (Q 4 to 12, +4 to +12 dB) or a wide build-up (Q 0.7 to 1.5, +3 to +8 dB). Problems in one
-listen lie at least three quarters of an octave apart, so each candidate has one answer.
+listen lie at least an octave apart, so each candidate has one answer.
 
     make_plan.py WORK [--injected N]
 
@@ -20,7 +20,7 @@ import os
 import random
 
 LOW_HZ, HIGH_HZ = 60.0, 10000.0
-MIN_SPACING_OCTAVES = 0.75
+MIN_SPACING_OCTAVES = 1.0
 
 
 def seed_of(*parts):
@@ -29,7 +29,7 @@ def seed_of(*parts):
 
 
 def draw_problems(rng):
-    count = rng.choice([1, 1, 2, 2, 3])
+    count = rng.choice([1, 1, 2])
     problems = []
     while len(problems) < count:
         hz = math.exp(rng.uniform(math.log(LOW_HZ), math.log(HIGH_HZ)))
@@ -45,7 +45,7 @@ def draw_problems(rng):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("work")
-    parser.add_argument("--injected", type=int, default=5, help="listens with injected problems per clip")
+    parser.add_argument("--injected", type=int, default=8, help="listens with injected problems per clip")
     args = parser.parse_args()
 
     with open(os.path.join(args.work, "corpus.csv"), newline="") as f:
