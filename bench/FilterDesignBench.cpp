@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 namespace
 {
 // Every band swept through its range, as the audio path redesigns them while

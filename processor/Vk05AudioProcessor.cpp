@@ -1,9 +1,9 @@
 #include "processor/Vk05AudioProcessor.h"
 
 #include "platform/Clock.h"
-#include <juce_audio_formats/juce_audio_formats.h>
 #include "processor/Parameters.h"
 #include "ui_kit/Fonts.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 
 Vk05AudioProcessor::Vk05AudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -18,7 +18,8 @@ Vk05AudioProcessor::Vk05AudioProcessor()
 
     for (int band = 0; band < vk05::numBands; ++band)
     {
-        auto raw = [this, band] (const char* name) { return parameters.getRawParameterValue (vk05::bandParamId (band, name)); };
+        auto raw = [this, band] (const char* name)
+        { return parameters.getRawParameterValue (vk05::bandParamId (band, name)); };
 
         auto& p = bandParams[(size_t) band];
         p.freq = raw ("freq");

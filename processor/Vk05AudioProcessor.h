@@ -28,8 +28,7 @@ struct Fonts;
 /** The plug-in's processor: owns everything long-lived and is, at the same
     time, the analysis worker's thread.
 */
-class Vk05AudioProcessor : public juce::AudioProcessor,
-                           public juce::Thread
+class Vk05AudioProcessor : public juce::AudioProcessor, public juce::Thread
 {
 public:
     Vk05AudioProcessor();
@@ -190,8 +189,8 @@ public:
     std::atomic<bool> levelMatchResetRequest { true };
     std::atomic<bool> auditionActive { false };
     std::atomic<int> auditionGeneration { 0 };
-    vk05::BiquadCoeffs auditionCoeffs;  // under auditionLock
-    float auditionGain = 1.0f;          // under auditionLock
+    vk05::BiquadCoeffs auditionCoeffs; // under auditionLock
+    float auditionGain = 1.0f;         // under auditionLock
     juce::SpinLock auditionLock;
 
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f };
@@ -217,7 +216,7 @@ public:
     bool displayFresh = false;        // under displayLock
 
     juce::SpinLock insightsLock;
-    velk::InsightSet currentInsights {}; // under insightsLock
+    velk::InsightSet currentInsights {};    // under insightsLock
     std::vector<velk::Insight> allInsights; // under insightsLock: the last evaluation's full list
     std::vector<float> dismissedHz;         // under insightsLock
     bool usesPeakRules = false;             // under insightsLock

@@ -6,24 +6,8 @@
 
 namespace
 {
-void fillNoise (juce::AudioBuffer<float>& buffer, std::mt19937& rng, float level = 0.3f)
-{
-    std::uniform_real_distribution<float> dist (-level, level);
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, dist (rng));
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-
-    return true;
-}
+using vk05test::allFinite;
+using vk05test::fillNoise;
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
 {

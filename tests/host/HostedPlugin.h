@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <random>
 
 /** Loads the built VST3 bundle the way a host does. */
 namespace vk05test
@@ -29,6 +30,25 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double sample
         *errorOut = error;
 
     return instance;
+}
+
+inline void fillNoise (juce::AudioBuffer<float>& buffer, std::mt19937& rng, float level = 0.3f)
+{
+    std::uniform_real_distribution<float> dist (-level, level);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, dist (rng));
+}
+
+inline bool allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (ch, i)))
+                return false;
+
+    return true;
 }
 
 /** Lets queued host-side messages arrive. */

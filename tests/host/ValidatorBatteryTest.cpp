@@ -24,23 +24,11 @@ struct Battery : ::testing::Test
         plugin->processBlock (buffer, midi);
     }
 
-    static bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
-                    return false;
-
-        return true;
-    }
+    static bool allFinite (const juce::AudioBuffer<float>& buffer) { return vk05test::allFinite (buffer); }
 
     static void noise (juce::AudioBuffer<float>& buffer, std::mt19937& rng, float level = 0.3f)
     {
-        std::uniform_real_distribution<float> dist (-level, level);
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (ch, i, dist (rng));
+        vk05test::fillNoise (buffer, rng, level);
     }
 
     // Boosts and cuts everywhere, so that every filter is in the path.

@@ -340,9 +340,15 @@ TEST (SavedState, MutatedReferenceTextsAreRefusedOrRead)
 
             switch (rng() % 3)
             {
-                case 0: text = text.replaceSection (at, 1, juce::String::charToString (alphabet[(int) (rng() % (unsigned) alphabet.length())])); break;
-                case 1: text = text.substring (0, at); break;
-                default: text = text.replaceSection (at, 0, juce::String (rng() % 100000)); break;
+                case 0:
+                    text = text.replaceSection (at, 1, juce::String::charToString (alphabet[(int) (rng() % (unsigned) alphabet.length())]));
+                    break;
+                case 1:
+                    text = text.substring (0, at);
+                    break;
+                default:
+                    text = text.replaceSection (at, 0, juce::String (rng() % 100000));
+                    break;
             }
 
             if (text.isEmpty())
