@@ -67,8 +67,9 @@ SampleSource makeNoise (float amplitude, juce::int64 seed)
 }
 
 TemporaryFolder::TemporaryFolder()
+    // ctest runs tests as parallel processes: a shared name would let one delete another's files.
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vk05-test", {}, false))
+                  .getChildFile ("vk05-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }
