@@ -306,16 +306,17 @@ int main (int argc, char** argv)
     std::atomic<size_t> next { 0 };
     std::vector<std::thread> threads;
 
-    for (int t = 0; t < threadCount; ++t)
+    // Each listen's lines go into its own slot, so the output order does not depend on threads.
+    const auto work = [&]
     {
-        threads.emplace_back ([&]
-        {
-            ListenRunner runner;
+        ListenRunner runner;
 
-            for (auto i = next++; i < listens.size(); i = next++)
-                results[i] = runner.run (listens[i]);
-        });
-    }
+        for (auto i = next++; i < listens.size(); i = next++)
+            results[i] = runner.run (listens[i]);
+    };
+
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back (work);
 
     for (auto& thread : threads)
         thread.join();

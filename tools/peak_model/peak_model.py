@@ -8,7 +8,7 @@
         200 boosted trees with log-loss on the training split, from the fixed base score
     peak_model.py emit BASELINE.json [MODEL.json] OUT.cpp
         writes the compiled-in tables; without a model, 200 empty trees (used between passes)
-    peak_model.py evaluate CANDIDATES.csv FINDINGS.csv MODEL.json REPORT.md
+    peak_model.py evaluate CANDIDATES.csv FINDINGS.csv MODEL.json PLAN.csv REPORT.md [LINE...]
         checks the compiled scores against the trained model and writes held-out accuracy
 
 CANDIDATES.csv and FINDINGS.csv come from the vk05_peak_features tool.
@@ -231,6 +231,7 @@ def emit(baseline, trees, path):
         "{",
         "namespace",
         "{",
+        "    // clang-format off",
         "    const uint8_t trainedPeakTreeNodes[] = {",
     ]
     for t, tree in enumerate(trees):
@@ -245,6 +246,7 @@ def emit(baseline, trees, path):
     for i in range(0, len(roots), 10):
         lines.append("        " + ", ".join(str(r) for r in roots[i:i + 10]) + ",")
     lines.append("    };")
+    lines.append("    // clang-format on")
     lines.append("} // namespace")
     lines.append("")
     lines.append("const PeakTreeTable peakTrees {")
@@ -257,6 +259,7 @@ def emit(baseline, trees, path):
     lines.append("")
     lines.append("// Typical persist of candidates in clean material, in dB: rows of 25 third-octave points")
     lines.append("// from 50 Hz to 12.8 kHz.")
+    lines.append("// clang-format off")
     lines.append("const float peakBaselineDb[peakRuleSets * peakSearches * peakBaselinePoints] = {")
     for row in range(RULE_SETS * SEARCHES):
         lines.append("    // rule set %d, %s" % (row // 2, "wide" if row % 2 else "narrow"))
@@ -264,6 +267,7 @@ def emit(baseline, trees, path):
         lines.append("    " + ", ".join(values[:13]) + ",")
         lines.append("    " + ", ".join(values[13:]) + ",")
     lines.append("};")
+    lines.append("// clang-format on")
     lines.append("} // namespace velk")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -272,7 +276,30 @@ def emit(baseline, trees, path):
 
 # ----------------------------------------------------------------------------------------------
 
-def evaluate(rows, findings, trees, report_path, extra):
+def per_problem_auc(rows, plan, rule_set, kind, search):
+    """Each injected problem of the kind counted once, by its best candidate of the search within a
+    sixth of an octave (the one the findings would keep), against the natural peaks."""
+    by_listen = {}
+    for r in rows:
+        if int(r["rule_set"]) == rule_set and r["split"] == "test" and int(r["search"]) == search:
+            by_listen.setdefault(r["listen"], []).append(r)
+    positives, negatives = [], []
+    for listen in plan:
+        if int(listen["rule_set"]) != rule_set or listen["split"] != "test":
+            continue
+        candidates = by_listen.get(listen["listen"], [])
+        negatives += [float(c["score"]) for c in candidates if c["label"] == "0"]
+        for problem in listen["problems"].split("|") if listen["problems"] else []:
+            problem_kind, hz = problem.split(":")[:2]
+            near = [float(c["score"]) for c in candidates
+                    if abs(math.log2(float(c["frequency"]) / float(hz))) <= 1.0 / 6.0]
+            if problem_kind == kind and near:
+                positives.append(max(near))
+    labels = np.r_[np.ones(len(positives)), np.zeros(len(negatives))]
+    return auc(labels, np.r_[positives, negatives])
+
+
+def evaluate(rows, findings, trees, plan, report_path, extra):
     x = features_of(rows)
     compiled = np.array([float(r["score"]) for r in rows], dtype=np.float32)
     ours = score(trees, x)
@@ -289,12 +316,13 @@ def evaluate(rows, findings, trees, report_path, extra):
     out.append("compiled model's; they differ from the trained trees' by at most %.3g." % worst)
     out.append("")
     out.append("Every candidate the scan finds (before the six best are chosen). Positive: within a sixth")
-    out.append("of an octave of an injected problem. AUC by search, then rings against natural peaks")
-    out.append("(narrow search, candidates near a wide build-up left out) and build-ups against natural")
-    out.append("peaks (wide search, candidates near a ring left out); precision at the high threshold.")
+    out.append("of an octave of an injected problem; natural peaks are the others. AUC by search; then")
+    out.append("rings against natural peaks in the narrow search, with candidates near a wide build-up")
+    out.append("left out; then each ring once, by its best narrow candidate; the same for build-ups in")
+    out.append("the wide search; and the precision at the rule set's high threshold.")
     out.append("")
-    out.append("| rule set | candidates | positive | AUC narrow | AUC wide | rings vs natural | build-ups vs natural | at high threshold | precision there |")
-    out.append("|---|---|---|---|---|---|---|---|---|")
+    out.append("| rule set | candidates | positive | AUC narrow | AUC wide | rings vs natural | each ring | build-ups vs natural | each build-up | at high threshold | precision there |")
+    out.append("|---|---|---|---|---|---|---|---|---|---|---|")
     for r in range(RULE_SETS):
         sel = test & (rule_set == r)
         narrow = sel & (search == 0)
@@ -303,10 +331,11 @@ def evaluate(rows, findings, trees, report_path, extra):
         build_ups = wide & ((match == "w") | natural)
         high = sel & (compiled >= np.float32(HIGH_THRESHOLD[r]))
         precision = "%.3f" % labels[high].mean() if high.any() else "-"
-        out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %.3f | %d | %s |" % (
+        out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |" % (
             r, RULE_SET_NAMES[r], sel.sum(), labels[sel].sum(), auc(labels[narrow], compiled[narrow]),
             auc(labels[wide], compiled[wide]), auc(labels[rings], compiled[rings]),
-            auc(labels[build_ups], compiled[build_ups]), high.sum(), precision))
+            per_problem_auc(rows, plan, r, "n", 0), auc(labels[build_ups], compiled[build_ups]),
+            per_problem_auc(rows, plan, r, "w", 1), high.sum(), precision))
     out.append("")
     out.append("What the findings receive (at most six candidates per listen, a third of an octave apart):")
     out.append("the share that lies on an injected problem, by confidence.")
@@ -362,8 +391,8 @@ def main():
         rows = read_rows(sys.argv[2])
         findings = read_rows(sys.argv[3])
         trees = load_trees(sys.argv[4])
-        extra = sys.argv[6:]
-        worst = evaluate(rows, findings, trees, sys.argv[5], extra)
+        plan = read_rows(sys.argv[5])
+        worst = evaluate(rows, findings, trees, plan, sys.argv[6], sys.argv[7:])
         if worst > 1e-4:
             raise SystemExit("compiled scores differ from the trained trees by %g" % worst)
     else:

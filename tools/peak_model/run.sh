@@ -98,7 +98,8 @@ for r in csv.DictReader(open('$WORK/corpus.csv')):
     m[(r['rule_set'], r['split'])] += float(r['seconds']) / 60
 print(' '.join('rule set %s: %.0f min train, %.0f min held out;' % (s, m[(s, 'train')], m[(s, 'test')]) for s in '01234'))
 ")
-"$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" "$WORK/report.md" \
+"$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" \
+    "$WORK/plan-test.csv" "$WORK/report.md" \
     "Corpus: $MINUTES" "Pipeline time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS."
 
 step "done"
