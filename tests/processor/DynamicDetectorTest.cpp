@@ -308,9 +308,10 @@ TEST (FilterChainSnapshot, CoefficientsEqualTheAudioPathsOnceSettled)
     setParam (processor, "lp_freq", 9000.0f);
     processor.prepareToPlay (44100.0, 512);
 
-    juce::AudioBuffer<float> buffer (2, 44100);
-    fillNoise (buffer, 5);
-    processInBlocks (processor, buffer, 512);
+    // Silence lets every smoother and ramp settle and leaves the filter states at rest.
+    juce::AudioBuffer<float> warm (2, 4410);
+    warm.clear();
+    processInBlocks (processor, warm, 512);
 
     // The audio path's output for an impulse equals the snapshot's chain.
     const auto coeffs = vk05::designFilterChain (processor.getFilterChainSpec(), 44100.0);
@@ -319,21 +320,10 @@ TEST (FilterChainSnapshot, CoefficientsEqualTheAudioPathsOnceSettled)
     for (size_t i = 0; i < chain.size(); ++i)
         chain[i].setCoefficients (coeffs.sections[i]);
 
-    Vk05AudioProcessor fresh;
-    setParam (fresh, "b2_gain", -7.5f);
-    setParam (fresh, "b5_width", 0.4f);
-    setParam (fresh, "b5_gain", 4.0f);
-    setParam (fresh, "lp_on", 1.0f);
-    setParam (fresh, "lp_freq", 9000.0f);
-    fresh.prepareToPlay (44100.0, 512);
-    juce::AudioBuffer<float> warm (2, 4410);
-    warm.clear();
-    processInBlocks (fresh, warm, 512);
-
     juce::AudioBuffer<float> impulse (2, 256);
     impulse.clear();
     impulse.setSample (0, 0, 1.0f);
-    processInBlocks (fresh, impulse, 256);
+    processInBlocks (processor, impulse, 256);
 
     for (int i = 0; i < 256; ++i)
     {
