@@ -44,20 +44,6 @@ float rampToward (float ramp, bool on, float step) noexcept
     return juce::jlimit (0.0f, 1.0f, on ? ramp + step : ramp - step);
 }
 
-float valueOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-}
-
-void flushTinyState (vk05::Biquad& b) noexcept
-{
-    if (std::abs (b.s1) < 1e-20)
-        b.s1 = 0.0;
-
-    if (std::abs (b.s2) < 1e-20)
-        b.s2 = 0.0;
-}
-
 void setBoth (vk05::Biquad (&pair)[2], const vk05::BiquadCoeffs& c) noexcept
 {
     pair[0].setCoefficients (c);
@@ -216,7 +202,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 || listenState.load (std::memory_order_relaxed) == (int) ListenState::listening;
 
     for (const auto& p : bandParams)
-        feed = feed || (valueOr (p.dyn, 0.0f) > 0.5f && p.on->load (std::memory_order_relaxed) > 0.5f);
+        feed = feed || isDynamicAndOn (p);
 
     float* const left = buffer.getWritePointer (0);
     float* const right = c > 1 ? buffer.getWritePointer (1) : left;
@@ -373,8 +359,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     {
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            flushTinyState (bandFilters[k][ch]);
-            flushTinyState (dynFilters[k][ch]);
+            bandFilters[k][ch].flushTinyStates();
+            dynFilters[k][ch].flushTinyStates();
         }
     }
 
@@ -419,7 +405,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
 
         float targetAmount = 0.0f;
 
-        if (valueOr (params.dyn, 0.0f) > 0.5f && on)
+        if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
                 setBoth (dynFilters[k], vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));

@@ -4,11 +4,6 @@
 
 namespace
 {
-float valueOr (const std::atomic<float>* p, float fallback) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
-}
-
 float finiteOrZero (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
@@ -38,7 +33,7 @@ void Vk05AudioProcessor::runDynamicDetectors (const float* left, const float* ri
         const auto& params = bandParams[index];
         auto& detector = detectors[index];
 
-        const bool dynamic = valueOr (params.dyn, 0.0f) > 0.5f && params.on->load (std::memory_order_relaxed) > 0.5f;
+        const bool dynamic = isDynamicAndOn (params);
         const bool learn = learnRequest[index].load (std::memory_order_relaxed);
 
         if (! dynamic && ! learn)

@@ -11,15 +11,6 @@ namespace
     {
         return 1.0 - std::exp (-1.0 / (sampleRate * ms * 0.001));
     }
-
-    void flushTiny (Biquad& biquad) noexcept
-    {
-        if (std::abs (biquad.s1) < 1e-20)
-            biquad.s1 = 0.0;
-
-        if (std::abs (biquad.s2) < 1e-20)
-            biquad.s2 = 0.0;
-    }
 } // namespace
 
 void DynamicDetector::reset() noexcept
@@ -144,7 +135,7 @@ double DynamicDetector::process (const float* left, const float* right, int n) n
     }
 
     for (auto& stage : sideChain)
-        flushTiny (stage);
+        stage.flushTinyStates();
 
     return gainOffsetDb;
 }

@@ -68,7 +68,7 @@ vk05::FilterChainSpec Vk05AudioProcessor::getFilterChainSpec() const
 bool Vk05AudioProcessor::isBandDynamic (int band) const
 {
     const auto& p = bandParams[(size_t) juce::jlimit (0, vk05::numBands - 1, band)];
-    return p.dyn != nullptr && p.dyn->load() > 0.5f && p.on->load() > 0.5f;
+    return isDynamicAndOn (p);
 }
 
 float Vk05AudioProcessor::getBandGainWithDynamics (int band) const

@@ -36,6 +36,16 @@ struct Biquad
     /** Clears the states and leaves the coefficients. */
     void reset() noexcept { s1 = s2 = 0.0; }
 
+    /** Zeroes states too small to matter, so a decaying tail never turns denormal. */
+    void flushTinyStates() noexcept
+    {
+        if (std::abs (s1) < 1e-20)
+            s1 = 0.0;
+
+        if (std::abs (s2) < 1e-20)
+            s2 = 0.0;
+    }
+
     double process (double x) noexcept
     {
         const double out = coeffs.b0 * x + s1;

@@ -255,6 +255,17 @@ private:
         int numSamples;
     };
 
+    // A parameter the tree may lack ("dyn", "dsens", "dspeed", "width") reads as its fallback.
+    static float valueOr (const std::atomic<float>* p, float fallback) noexcept
+    {
+        return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+    }
+
+    static bool isDynamicAndOn (const BandParams& p) noexcept
+    {
+        return valueOr (p.dyn, 0.0f) > 0.5f && p.on->load (std::memory_order_relaxed) > 0.5f;
+    }
+
     static constexpr int numChannels = 2;
     static constexpr int chunkSize = 16;
     static constexpr int sideChainSize = 32;
