@@ -26,6 +26,13 @@ RATE = 48000
 SOUNDFONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 FOF_ROOT = "/usr/share/games/fretsonfire/data/songs"
 DRASCULA_ROOT = "/usr/share/scummvm/drascula/audio"
+# More recorded game soundtracks, as whole mixes: (name, folder, clips per track at most).
+SOUNDTRACKS = [
+    ("hyperrogue", "/usr/share/hyperrogue/music", 4),
+    ("wesnoth", "/usr/share/games/wesnoth/1.16/data/core/music", 3),
+    ("singularity", "/usr/share/games/singularity/music", 4),
+    ("blupi", "/usr/share/planetblupi/music", 4),
+]
 SPEECH_TEXT = "/usr/share/common-licenses/GPL-3"
 
 # Rule sets: 0 mix, 1 vocal, 2 bass, 3 snare and drum bus, 4 guitar, reverb and keys.
@@ -547,6 +554,16 @@ def main():
         split = split_of(n)
         for c in range(min(4, int((length - 4) // 24))):
             add("recording", MIX, "drascula:" + track, split, ([path], 2 + c * 24, clip_len), name="dras_%02d_%d" % (n, c))
+    for name, folder, most in SOUNDTRACKS:
+        for n, track in enumerate(sorted(f for f in os.listdir(folder) if f.endswith(".ogg"))):
+            path = os.path.join(folder, track)
+            length = duration(path)
+            clips = min(most, int((length - 10) // 25))
+            # Spread over the track, clear of the intro and the fade.
+            step = (length - 10 - clip_len) / clips if clips else 0
+            for c in range(clips):
+                add("recording", MIX, "%s:%s" % (name, track), split_of(n), ([path], 5 + c * step, clip_len),
+                    name="%s_%02d_%d" % (name, n, c))
 
     # Wet-only versions of dry clips; a wet clip keeps its dry clip's split.
     with Pool(args.jobs) as pool:

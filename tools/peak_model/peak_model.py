@@ -33,6 +33,12 @@ SEED = 20240611
 HIGH_THRESHOLD = [0.0764761, 0.544685, 0.677095, 1.00898, 0.546058]
 LOW_THRESHOLD = [-1.59427, -0.45926, -0.950696, -1.31096, -0.979859]
 RULE_SET_NAMES = ["Mix", "Vocal", "Bass", "Snare and Drum Bus", "Guitar, Reverb and Keys"]
+# The mix clips' name prefixes (make_corpus.py) and where they come from.
+MIX_SOURCES = {
+    "mix": "generated arrangements", "fofmix": "Frets on Fire songs", "dras": "Drascula soundtrack",
+    "hyperrogue": "HyperRogue soundtrack", "wesnoth": "Wesnoth soundtrack",
+    "singularity": "Endgame: Singularity soundtrack", "blupi": "Planet Blupi soundtrack",
+}
 PARAMS = {
     "objective": "binary:logistic",
     "eval_metric": "logloss",
@@ -129,10 +135,18 @@ def baseline_at(table, rule_set, search, frequency):
 # ----------------------------------------------------------------------------------------------
 # Trees
 
+def is_cross_kind(row):
+    """A narrow candidate near a wide build-up, or a wide one near a ring: positive by the label
+    rule, but it looks like neither problem."""
+    return row["label"] == "1" and (row["search"], row["match"]) in (("0", "w"), ("1", "n"))
+
+
 def train(rows):
     import xgboost as xgb
 
-    train_rows = [r for r in rows if r["split"] == "train"]
+    # Cross-kind positives stay out of training, so they do not blur what either search learns;
+    # the evaluation still counts them.
+    train_rows = [r for r in rows if r["split"] == "train" and not is_cross_kind(r)]
     x = features_of(train_rows)
     y = np.array([int(r["label"]) for r in train_rows], dtype=np.float32)
     data = xgb.DMatrix(x, label=y, base_margin=np.full(len(y), BASE_SCORE, dtype=np.float32), nthread=PARAMS["nthread"])
@@ -336,6 +350,19 @@ def evaluate(rows, findings, trees, plan, report_path, extra):
             auc(labels[wide], compiled[wide]), auc(labels[rings], compiled[rings]),
             per_problem_auc(rows, plan, r, "n", 0), auc(labels[build_ups], compiled[build_ups]),
             per_problem_auc(rows, plan, r, "w", 1), high.sum(), precision))
+    out.append("")
+    out.append("Mixes by source: rings against natural peaks in the narrow search, and each ring once.")
+    out.append("")
+    out.append("| source | listens | rings | rings vs natural | each ring |")
+    out.append("|---|---|---|---|---|")
+    family = np.array([r["clip"].split("_")[0] for r in rows])
+    for name in sorted(set(family[test & (rule_set == 0)])):
+        sel = test & (rule_set == 0) & (family == name)
+        rings = sel & (search == 0) & ((match == "n") | natural)
+        listens = [l for l in plan if l["split"] == "test" and l["clip"].split("_")[0] == name]
+        ring_count = sum(p.startswith("n:") for l in listens for p in (l["problems"].split("|") if l["problems"] else []))
+        out.append("| %s | %d | %d | %.3f | %.3f |" % (MIX_SOURCES.get(name, name), len(listens), ring_count, auc(labels[rings], compiled[rings]),
+                                                    per_problem_auc([r for r, s in zip(rows, sel) if s], listens, 0, "n", 0)))
     out.append("")
     out.append("What the findings receive (at most six candidates per listen, a third of an octave apart):")
     out.append("the share that lies on an injected problem, by confidence.")

@@ -23,6 +23,7 @@ PIPELINE_PACKAGES=(
     fluidsynth fluid-soundfont-gm timgm6mb-soundfont espeak-ng sox libsox-fmt-base
     python3-numpy python3-xgboost
     fretsonfire-songs-muldjord fretsonfire-songs-sectoid drascula-music
+    hyperrogue-music wesnoth-1.16-music singularity-music planetblupi-music-ogg
 )
 
 step()
