@@ -420,3 +420,27 @@ void Vk05AudioProcessor::startListening()
     listenStartRequest.store (true);
     notify();
 }
+
+std::array<float, vk05::numBands> Vk05AudioProcessor::deliverLearnedThresholds()
+{
+    std::array<float, vk05::numBands> written {};
+    written.fill (-1000.0f);
+
+    for (int band = 0; band < vk05::numBands; ++band)
+    {
+        const float learned = learnedThresholdDb[(size_t) band].exchange (-1000.0f);
+
+        if (learned < -999.0f)
+            continue;
+
+        if (auto* p = parameters.getParameter (vk05::bandParamId (band, "dthr")))
+        {
+            p->beginChangeGesture();
+            p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (learned)));
+            p->endChangeGesture();
+            written[(size_t) band] = learned;
+        }
+    }
+
+    return written;
+}

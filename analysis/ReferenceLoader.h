@@ -49,6 +49,18 @@ public:
     juce::String getErrorText() const;
     juce::String getDisplayName() const;
 
+    State getState() const noexcept { return (State) state.load(); }
+    float getProgress() const noexcept { return progress.load(); }
+
+    /** A failure the user has seen goes back to idle; a measurement that has
+        just started is left alone.
+    */
+    void clearFailure() noexcept
+    {
+        int expected = (int) State::failed;
+        state.compare_exchange_strong (expected, (int) State::idle);
+    }
+
     /** Called on the loader thread with each measured profile. */
     std::function<void (std::shared_ptr<ReferenceProfile>)> onMeasured;
 

@@ -57,6 +57,11 @@ public:
     bool undo();
     bool redo();
 
+    /** A gesture is open (a drag in progress): the undo keys wait for its end. */
+    bool isGestureOpen() const noexcept { return gestureDepth > 0; }
+    bool canUndo() const { return undoManager.canUndo(); }
+    bool canRedo() const { return undoManager.canRedo(); }
+
     /** Ends every gesture still open here (a drag cut short by a closing editor),
         so that the next gesture is recorded. What the open gestures had changed
         becomes a step of its own.

@@ -154,6 +154,53 @@ public:
     float getBandGainWithDynamics (int band) const;
 
     //==============================================================================
+    // What the editor and its panels read and write, all on the message thread.
+    // Values the audio thread raises are taken by exchange, so each is seen once.
+    int getEditorWidth() const noexcept { return editorWidth.load(); }
+    void setEditorWidth (int width) noexcept { editorWidth.exchange (width); }
+    bool isEditorOpen() const noexcept { return editorOpen.load(); }
+    void setEditorOpen (bool open) noexcept { editorOpen.exchange (open); }
+    bool isAnalysisFrozen() const noexcept { return analysisFrozen.load(); }
+    void setAnalysisFrozen (bool frozen) noexcept { analysisFrozen.exchange (frozen); }
+    bool isCompareOn() const noexcept { return compareOn.load(); }
+    void setCompareOn (bool on) noexcept { compareOn.exchange (on); }
+    bool isAuditionActive() const noexcept { return auditionActive.load(); }
+    /** Only ever used to switch HEAR off (a closing editor); startAudition switches it on. */
+    void clearAuditionActive() noexcept { auditionActive.exchange (false); }
+    float getLevelMatchDb() const noexcept { return levelMatchDb.load(); }
+    float takeInputPeak() noexcept { return inputPeak.exchange (0.0f); }
+    float takeOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
+
+    int getListenState() const noexcept { return listenState.load(); }
+    float getListenProgress() const noexcept { return listenProgress.load(); }
+    float getListenSeconds() const noexcept { return listenSeconds.load(); }
+    bool isListenStartRequested() const noexcept { return listenStartRequest.load(); }
+    int getInsightsGeneration() const noexcept { return insightsGeneration.load(); }
+
+    /** Current gain offset of a band's detector in dB (0 when not dynamic). */
+    float getDynamicOffsetDb (int band) const noexcept
+    {
+        return juce::isPositiveAndBelow (band, vk05::numBands) ? dynamicOffsetDb[(size_t) band].load() : 0.0f;
+    }
+
+    /** Asks a band's detector to learn its usual level (the DYN menu, a dynamic USE). */
+    void requestLearn (int band) noexcept
+    {
+        if (juce::isPositiveAndBelow (band, vk05::numBands))
+            learnRequest[(size_t) band].store (true);
+    }
+
+    /** Message thread: writes every learned threshold still waiting into its
+        band's "dthr" as one gesture. Returns the values written, -1000 where
+        nothing was waiting. The editor's timer calls it every tick.
+    */
+    std::array<float, vk05::numBands> deliverLearnedThresholds();
+
+    vk05::ParamUndo& getUndo() noexcept { return *undo; }
+    vk05diag::StartupTrace* getTrace() const noexcept { return trace.get(); }
+    velk::ReferenceLoader& getReferenceLoader() noexcept { return referenceLoader; }
+
+    //==============================================================================
     // Made first and destroyed last, so every other member can still trace.
     std::unique_ptr<vk05diag::StartupTrace> trace;
 
