@@ -1,4 +1,5 @@
 #include "processor/Vk05AudioProcessor.h"
+#include "editor/Vk05AudioProcessorEditor.h"
 
 #include "platform/Clock.h"
 #include "processor/Parameters.h"
@@ -171,8 +172,7 @@ juce::AudioProcessorEditor* Vk05AudioProcessor::createEditor()
 {
     trace->write ("editor: creating");
 
-    // The console editor is not built yet; JUCE's generic editor shows every parameter.
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    auto* editor = new Vk05AudioProcessorEditor (*this);
 
     trace->write ("editor: created");
     return editor;
