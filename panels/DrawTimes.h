@@ -1,10 +1,13 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include <cstdint>
 
+/** The worst paint and timer times of the editor's heavy parts, in
+    milliseconds, since the editor last reported and cleared them.
+    Message thread only.
+*/
 namespace velkui
 {
-/** Worst milliseconds spent drawing since the editor last reported them. */
 struct DrawTimes
 {
     double graph = 0.0;
@@ -13,19 +16,19 @@ struct DrawTimes
     double strip = 0.0;
 };
 
-inline DrawTimes drawTimes;
+extern DrawTimes drawTimes;
 
-/** Stores max(slot, elapsed milliseconds) into its slot when it ends. */
-struct ScopedDrawTimer
+/** Stores max (slot, milliseconds this object lived) into its slot when it goes. */
+class ScopedDrawTimer
 {
-    explicit ScopedDrawTimer (double& slotToUse) noexcept : slot (&slotToUse), startTicks (vk05platform::highResolutionTicks()) {}
+public:
+    explicit ScopedDrawTimer (double& slotToUse) noexcept;
+    ~ScopedDrawTimer();
 
-    ~ScopedDrawTimer()
-    {
-        const double ms = vk05platform::ticksToMilliseconds (vk05platform::highResolutionTicks() - startTicks);
-        *slot = *slot > ms ? *slot : ms;
-    }
+    ScopedDrawTimer (const ScopedDrawTimer&) = delete;
+    ScopedDrawTimer& operator= (const ScopedDrawTimer&) = delete;
 
+private:
     double* slot;
     int64_t startTicks;
 };

@@ -141,9 +141,16 @@ void drawSketchRing (juce::Graphics& g, juce::Point<float> centre, float radius,
 juce::Path smoothPath (const std::vector<juce::Point<float>>& points)
 {
     juce::Path path;
+    smoothPath (path, points);
+    return path;
+}
+
+void smoothPath (juce::Path& path, const std::vector<juce::Point<float>>& points)
+{
+    path.clear();
 
     if (points.size() < 2)
-        return path;
+        return;
 
     path.startNewSubPath (points.front());
 
@@ -155,7 +162,6 @@ juce::Path smoothPath (const std::vector<juce::Point<float>>& points)
     }
 
     path.lineTo (points.back());
-    return path;
 }
 
 juce::String withUnicodeMinus (const juce::String& text)

@@ -49,6 +49,9 @@ void drawSketchRing (juce::Graphics& g, juce::Point<float> centre, float radius,
 /** A smooth curve through the points' midpoints, ending on the last point. */
 juce::Path smoothPath (const std::vector<juce::Point<float>>& points);
 
+/** The same curve built into an existing path, reusing its storage (for paint code). */
+void smoothPath (juce::Path& destination, const std::vector<juce::Point<float>>& points);
+
 /** The text with every hyphen-minus replaced by the minus sign U+2212. */
 juce::String withUnicodeMinus (const juce::String& text);
 
