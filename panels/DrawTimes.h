@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
+#include <juce_core/juce_core.h>
 
-/** The worst paint and timer times of the editor's heavy parts, in
-    milliseconds, since the editor last reported and cleared them.
-    Message thread only.
-*/
 namespace velkui
 {
+/** The worst paint and timer times, in milliseconds, since the editor last reported and cleared them. */
 struct DrawTimes
 {
     double graph = 0.0;
@@ -16,20 +13,27 @@ struct DrawTimes
     double strip = 0.0;
 };
 
-extern DrawTimes drawTimes;
+inline DrawTimes drawTimes {};
 
-/** Stores max (slot, milliseconds this object lived) into its slot when it goes. */
-class ScopedDrawTimer
+/** Stores the time from its creation to its end into the slot, when that is the slot's worst yet. */
+struct ScopedDrawTimer
 {
-public:
-    explicit ScopedDrawTimer (double& slotToUse) noexcept;
-    ~ScopedDrawTimer();
+    explicit ScopedDrawTimer (double* slotToUse) noexcept
+        : slot (slotToUse), startTicks (juce::Time::getHighResolutionTicks())
+    {
+    }
 
-    ScopedDrawTimer (const ScopedDrawTimer&) = delete;
-    ScopedDrawTimer& operator= (const ScopedDrawTimer&) = delete;
+    ~ScopedDrawTimer()
+    {
+        const auto elapsedMs = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks) * 1000.0;
 
-private:
+        if (slot != nullptr)
+            *slot = juce::jmax (*slot, elapsedMs);
+    }
+
     double* slot;
-    int64_t startTicks;
+    juce::int64 startTicks;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDrawTimer)
 };
 } // namespace velkui

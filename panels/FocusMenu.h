@@ -7,62 +7,85 @@
 
 namespace velkui
 {
-inline const juce::String focusTooltip { "What's on the track. Insights uses it to judge what's normal and to name what it hears, and DYN bands use it to set how quickly they react. On its own it doesn't change the sound." };
+/** The focus key's tooltip. */
+extern const juce::String focusTooltip;
 
-inline void fillDownTriangle (juce::Graphics&, float, float, float, juce::Colour) {}
+/** Fills the small list arrow: (x, y), (x + width, y), (x + width / 2, y + 0.58 width). */
+void fillDownTriangle (juce::Graphics& g, float x, float y, float width, juce::Colour colour);
 
-/** The in-window popup list (placeholder until the list is built). */
+/** A tick mark as a stroked path, centred in the box and sized by its height,
+    so it shows whatever the fonts cover. */
+void drawTick (juce::Graphics& g, juce::Rectangle<float> box, float size, juce::Colour colour);
+
+/** The in-window popup list every menu of the editor opens.
+
+    Items: "-" is a separator, a text starting with "#" a header caption, anything
+    else a pickable row. While shown the list holds the keyboard focus, so Escape
+    reaches it; closing gives the focus back to where it was.
+*/
 class FocusMenu : public juce::Component, public juce::Timer
 {
 public:
-    FocusMenu() = default;
+    FocusMenu();
+    ~FocusMenu() override;
 
-    void show (juce::Rectangle<int>, juce::StringArray newItems, juce::Array<bool> newTicks, std::function<void (int)> pick)
-    {
-        items = newItems;
-        ticks = newTicks;
-        onPick = std::move (pick);
-        setVisible (true);
-        toFront (false);
-    }
+    /** Opens the list under the anchor (in this component's coordinates),
+        replacing any list that is open. */
+    void show (juce::Rectangle<int> anchor, juce::StringArray newItems, juce::Array<bool> newTicks, std::function<void (int index)> newOnPick);
 
-    void paint (juce::Graphics&) override {}
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
-        {
-            setVisible (false);
-            return true;
-        }
-
-        return false;
-    }
-
-    void timerCallback() override {}
+    /** The item under the point, -1 for none, a separator or a header. */
+    int rowAt (juce::Point<float> p) const;
 
     juce::Rectangle<float> listArea;
     juce::StringArray items;
     juce::Array<bool> ticks;
-    std::function<void (int)> onPick;
+    std::function<void (int index)> onPick;
+    int hoveredRow = -1;
+    double openedAtMs = 0.0;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void timerCallback() override;
+
+    static constexpr float separatorHeight = 9.0f;
+    static constexpr float rowHeight = 28.0f;
+    static constexpr float padding = 4.0f;
+    static constexpr float minimumWidth = 170.0f;
+    static constexpr double fadeMs = 180.0;
+    static constexpr double timerRunMs = 220.0;
+
+private:
+    void close();
+    float itemHeight (int index) const;
+    bool isPickable (int index) const;
+
+    juce::Component::SafePointer<juce::Component> focusBeforeShow;
+    int showCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FocusMenu)
 };
 
-/** The focus key (placeholder until the keys are built). */
+/** The key that shows the current focus and asks for the focus list under itself. */
 class FocusKeys : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    explicit FocusKeys (juce::RangedAudioParameter& p)
-        : parameter (p), attachment (p, [this] (float v)
-                                     { currentIndex = juce::roundToInt (v); })
-    {
-        attachment.sendInitialUpdate();
-    }
+    explicit FocusKeys (juce::RangedAudioParameter& focus);
+    ~FocusKeys() override;
 
-    void paint (juce::Graphics&) override {}
-
-    std::function<void (juce::Rectangle<int>)> onShowList;
-    juce::RangedAudioParameter& parameter;
+    std::function<void (juce::Rectangle<int> area)> onShowList;
+    juce::RangedAudioParameter& focusParameter;
     juce::ParameterAttachment attachment;
     int currentIndex = 0;
+    bool hovered = false;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FocusKeys)
 };
 } // namespace velkui

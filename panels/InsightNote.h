@@ -2,46 +2,77 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "panels/InsightStrip.h"
-
 #include <functional>
+
+class Vk05AudioProcessor;
 
 namespace velkui
 {
-/** The visible Insights panel (placeholder until the note is built). */
+class InsightStrip;
+
+/** The paper note under the graph: the areas or findings of the last listen
+    side by side, each with its label, headline and the editor's status line,
+    or the reference card while the strip's reference panel is open.
+
+    It owns no results: it reads the strip's records and flags and the
+    processor's listen progress, focus and reference loader.
+*/
 class InsightNote : public juce::Component, public juce::TooltipClient
 {
 public:
-    InsightNote (Vk05AudioProcessor& p, InsightStrip& s) : processor (p), strip (s) {}
+    InsightNote (Vk05AudioProcessor& processorToUse, InsightStrip& stripToUse);
+    ~InsightNote() override;
 
-    void paint (juce::Graphics&) override {}
-    juce::String getTooltip() override { return {}; }
+    /** The areas whose records the note lists, packed to the front; -1 fills the rest. */
+    void listedAreas (int (&areas)[3]) const;
 
-    void listedAreas (int (&areas)[3]) const
-    {
-        int n = 0;
-        areas[0] = areas[1] = areas[2] = -1;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    juce::String getTooltip() override;
 
-        for (int a = 0; a < 3; ++a)
-        {
-            const auto& r = strip.suggestions[(size_t) a];
-
-            if (r.valid && (r.number <= 0 || ! r.suppressed))
-                areas[n++] = a;
-        }
-    }
-
-    std::function<void (int)> onPickArea;
+    std::function<void (int area)> onPickArea;
     std::function<void()> onSwitchOff;
     std::function<void()> onChooseReference;
     std::function<void()> onCloseReference;
-    std::function<void (int)> onSkip;
-    std::function<juce::String (int)> statusText;
+    std::function<void (int area)> onSkip;
+    std::function<juce::String (int area)> statusText;
     int pickedArea = -1;
     float scale = 1.0f;
-
-private:
     Vk05AudioProcessor& processor;
     InsightStrip& strip;
+    int hoverPart = -9;
+
+    // Hit-test values besides the column positions 0, 1 and 2.
+    static constexpr int nothing = -9;
+    static constexpr int switchOffMark = -1;
+    static constexpr int chooseKey = -2;
+    static constexpr int closeKey = -3;
+    static constexpr int firstSkipMark = -10;
+
+private:
+    friend struct InsightNoteTestAccess;
+
+    int partAt (juce::Point<float> p) const;
+    float columnWidth() const;
+    juce::Rectangle<float> columnBox (int position) const;
+    juce::Rectangle<float> skipBox (int position) const;
+    juce::Rectangle<float> switchOffBox() const;
+    juce::Rectangle<float> chooseBox() const;
+    juce::Rectangle<float> closeBox() const;
+
+    bool isAreaView() const;
+    juce::String listenStatus() const;
+    juce::String label (int area) const;
+    juce::String headline (int area) const;
+    juce::String bodyLine() const;
+    juce::String cardLine() const;
+
+    void drawCard (juce::Graphics& g);
+    void drawNote (juce::Graphics& g);
+    void drawColumn (juce::Graphics& g, int position, int area);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InsightNote)
 };
 } // namespace velkui

@@ -1,0 +1,338 @@
+#include "panels/FocusMenu.h"
+
+#include "analysis/Focus.h"
+#include "platform/Clock.h"
+#include "ui_kit/DrawingHelpers.h"
+#include "ui_kit/Fonts.h"
+#include "ui_kit/Palette.h"
+
+#include <cmath>
+
+namespace velkui
+{
+namespace
+{
+    const juce::Colour listBody { 0xff20201e };
+
+    juce::Colour alphaScaled (juce::Colour colour, float alpha, float dim)
+    {
+        return quorvelui::withAlpha (colour, alpha * dim);
+    }
+
+    // The flat key cap the band keys use too; kept here until they share one home.
+    void drawKeyCap (juce::Graphics& g, juce::Rectangle<float> area, bool isOn, bool isHovered, bool isEnabled)
+    {
+        namespace palette = quorvelui::palette;
+        const auto dim = isEnabled ? 1.0f : 0.4f;
+        const juce::Rectangle<float> r (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f), juce::jmax (0.0f, area.getHeight() - 1.0f));
+
+        g.setColour (alphaScaled (palette::white, isHovered ? 0.06f : 0.025f, dim));
+        g.fillRoundedRectangle (r, 5.0f);
+
+        if (isOn)
+        {
+            g.setColour (alphaScaled (palette::accent, 0.1f, dim));
+            g.fillRoundedRectangle (r, 5.0f);
+            g.setColour (alphaScaled (palette::accent, 0.8f, dim));
+        }
+        else
+        {
+            g.setColour (alphaScaled (palette::white, isHovered ? 0.2f : 0.11f, dim));
+        }
+
+        g.drawRoundedRectangle (r, 5.0f, 1.0f);
+    }
+} // namespace
+
+const juce::String focusTooltip { "What's on the track. Insights uses it to judge what's normal and to name what it hears, and DYN bands use it to set how quickly they react. On its own it doesn't change the sound." };
+
+void fillDownTriangle (juce::Graphics& g, float x, float y, float width, juce::Colour colour)
+{
+    juce::Path triangle;
+    triangle.addTriangle (x, y, x + width, y, x + width / 2.0f, y + 0.58f * width);
+    g.setColour (colour);
+    g.fillPath (triangle);
+}
+
+void drawTick (juce::Graphics& g, juce::Rectangle<float> box, float size, juce::Colour colour)
+{
+    const auto c = box.getCentre();
+    juce::Path tick;
+    tick.startNewSubPath (c.x - 0.42f * size, c.y + 0.02f * size);
+    tick.lineTo (c.x - 0.12f * size, c.y + 0.32f * size);
+    tick.lineTo (c.x + 0.45f * size, c.y - 0.36f * size);
+    g.setColour (colour);
+    g.strokePath (tick, juce::PathStrokeType (juce::jmax (1.3f, 0.16f * size), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+//==============================================================================
+FocusMenu::FocusMenu()
+{
+    setWantsKeyboardFocus (true);
+    setVisible (false);
+}
+
+FocusMenu::~FocusMenu() = default;
+
+float FocusMenu::itemHeight (int index) const
+{
+    return items[index] == "-" ? separatorHeight : rowHeight;
+}
+
+bool FocusMenu::isPickable (int index) const
+{
+    const auto& text = items[index];
+    return juce::isPositiveAndBelow (index, items.size()) && text != "-" && ! text.startsWithChar ('#');
+}
+
+void FocusMenu::show (juce::Rectangle<int> anchor, juce::StringArray newItems, juce::Array<bool> newTicks, std::function<void (int)> newOnPick)
+{
+    items = std::move (newItems);
+    ticks = std::move (newTicks);
+    onPick = std::move (newOnPick);
+    hoveredRow = -1;
+    ++showCount;
+
+    auto height = 2.0f * padding;
+
+    for (int i = 0; i < items.size(); ++i)
+        height += itemHeight (i);
+
+    listArea = { (float) anchor.getX(), (float) anchor.getBottom() + 4.0f, juce::jmax ((float) anchor.getWidth(), minimumWidth), height };
+
+    const auto rightLimit = (float) getWidth() - 8.0f;
+
+    if (listArea.getRight() > rightLimit)
+        listArea.setX (rightLimit - listArea.getWidth());
+
+    openedAtMs = vk05platform::nowMilliseconds();
+    startTimer (16);
+
+    // Remember who had the keys, unless a list was already open and holds them.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && focused != this && ! isParentOf (focused))
+        focusBeforeShow = focused;
+
+    setVisible (true);
+    toFront (false);
+
+    if (isShowing())
+        grabKeyboardFocus();
+
+    repaint();
+}
+
+void FocusMenu::close()
+{
+    stopTimer();
+
+    const auto previous = focusBeforeShow;
+    focusBeforeShow = nullptr;
+    const auto hadFocus = hasKeyboardFocus (true);
+
+    setVisible (false);
+
+    if (hadFocus && previous != nullptr && previous->isShowing())
+        previous->grabKeyboardFocus();
+}
+
+int FocusMenu::rowAt (juce::Point<float> p) const
+{
+    const auto inner = listArea.reduced (padding);
+
+    if (! inner.contains (p))
+        return -1;
+
+    auto top = inner.getY();
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto h = itemHeight (i);
+
+        if (p.y >= top && p.y < top + h)
+            return isPickable (i) ? i : -1;
+
+        top += h;
+    }
+
+    return -1;
+}
+
+void FocusMenu::mouseMove (const juce::MouseEvent& e)
+{
+    const auto row = rowAt (e.position);
+
+    if (row != hoveredRow)
+    {
+        hoveredRow = row;
+        repaint();
+    }
+}
+
+void FocusMenu::mouseDown (const juce::MouseEvent& e)
+{
+    const auto row = rowAt (e.position);
+    close();
+
+    if (row < 0 || onPick == nullptr)
+        return;
+
+    // The pick may open the next menu, which replaces onPick while it runs:
+    // call a moved-out copy, and keep it stored unless a new list took its place.
+    auto callback = std::move (onPick);
+    onPick = nullptr;
+    const auto showsBefore = showCount;
+    const juce::Component::SafePointer<FocusMenu> self (this);
+
+    callback (row);
+
+    if (self != nullptr && showCount == showsBefore && onPick == nullptr)
+        onPick = std::move (callback);
+}
+
+bool FocusMenu::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        close();
+        return true;
+    }
+
+    return false;
+}
+
+void FocusMenu::timerCallback()
+{
+    repaint();
+
+    if (vk05platform::nowMilliseconds() - openedAtMs > timerRunMs)
+        stopTimer();
+}
+
+void FocusMenu::paint (juce::Graphics& g)
+{
+    namespace palette = quorvelui::palette;
+
+    const auto t = juce::jlimit (0.0, 1.0, (vk05platform::nowMilliseconds() - openedAtMs) / fadeMs);
+    const auto d = (float) (1.0 - std::pow (1.0 - t, 3.0));
+    const auto fading = d < 1.0f;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::translation (0.0f, -6.0f * (1.0f - d)));
+
+    if (fading)
+        g.beginTransparencyLayer (d);
+
+    quorvelui::drawSoftShadow (g, listArea, 6.0f, 12.0f, { 0.0f, 4.0f }, 0.55f, false);
+
+    g.setColour (listBody);
+    g.fillRoundedRectangle (listArea, 6.0f);
+    g.setColour (palette::line);
+    g.drawRoundedRectangle (listArea, 6.0f, 1.0f);
+
+    const auto headerFont = quorvelui::font (9.0f, 2, 0.08f);
+    const auto itemFont = quorvelui::font (10.5f, 2, 0.08f);
+    const auto rowX = listArea.getX() + 4.0f;
+    const auto rowW = listArea.getWidth() - 8.0f;
+    auto y = listArea.getY() + padding;
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto& text = items[i];
+
+        if (text == "-")
+        {
+            g.setColour (palette::line);
+            g.fillRect (listArea.getX() + 10.0f, y + 4.0f, listArea.getWidth() - 20.0f, 1.0f);
+            y += separatorHeight;
+            continue;
+        }
+
+        if (text.startsWithChar ('#'))
+        {
+            quorvelui::drawText (g, text.substring (1).toUpperCase(), { rowX + 10.0f, y, rowW - 10.0f, 26.0f }, headerFont, palette::textFaint, juce::Justification::centredLeft);
+            y += rowHeight;
+            continue;
+        }
+
+        const auto hovered = i == hoveredRow;
+        const auto ticked = i < ticks.size() && ticks[i];
+
+        if (hovered)
+            drawKeyCap (g, { rowX, y, rowW, 26.0f }, false, true, true);
+
+        if (ticked)
+            drawTick (g, { rowX + rowW - 24.0f, y, 22.0f, 26.0f }, 10.0f, palette::text);
+
+        quorvelui::drawText (g, text.toUpperCase(), { rowX + 10.0f, y, juce::jmax (0.0f, rowW - 10.0f), 26.0f }, itemFont, ticked || hovered ? palette::text : palette::textDim, juce::Justification::centredLeft);
+        y += rowHeight;
+    }
+
+    if (fading)
+        g.endTransparencyLayer();
+}
+
+//==============================================================================
+FocusKeys::FocusKeys (juce::RangedAudioParameter& focus)
+    : focusParameter (focus),
+      attachment (focus, [this] (float value)
+                  {
+                      currentIndex = juce::roundToInt (value);
+                      repaint(); })
+{
+    attachment.sendInitialUpdate();
+    setTooltip (focusTooltip);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTitle ("Focus");
+}
+
+FocusKeys::~FocusKeys() = default;
+
+void FocusKeys::mouseMove (const juce::MouseEvent&)
+{
+    if (! hovered)
+    {
+        hovered = true;
+        repaint();
+    }
+}
+
+void FocusKeys::mouseExit (const juce::MouseEvent&)
+{
+    hovered = false;
+    repaint();
+}
+
+void FocusKeys::mouseDown (const juce::MouseEvent&)
+{
+    if (onShowList == nullptr)
+        return;
+
+    auto area = getBounds();
+
+    if (! getTransform().isIdentity())
+        area = area.transformedBy (getTransform());
+
+    onShowList (area);
+}
+
+void FocusKeys::paint (juce::Graphics& g)
+{
+    namespace palette = quorvelui::palette;
+
+    drawKeyCap (g, getLocalBounds().toFloat(), false, hovered, true);
+
+    const auto& names = velk::getFocusNames();
+    const auto name = juce::isPositiveAndBelow (currentIndex, names.size()) ? names[currentIndex].toUpperCase() : juce::String();
+    const auto font = quorvelui::font (11.0f, 2, 0.08f);
+    const auto w = std::ceil (font.getStringWidthFloat (name));
+    const auto colour = hovered ? palette::text : palette::textDim;
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto x0 = width / 2.0f - (w + 9.0f + 7.0f) / 2.0f;
+
+    quorvelui::drawText (g, name, { x0, 0.0f, w + 4.0f, height }, font, colour, juce::Justification::centredLeft);
+    fillDownTriangle (g, x0 + w + 9.0f, height / 2.0f - 1.5f, 7.0f, colour);
+}
+} // namespace velkui
