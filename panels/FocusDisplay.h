@@ -5,40 +5,61 @@
 
 #include <functional>
 
+namespace vk05test
+{
+struct PanelAccess;
+}
+
+/** The two display windows of the focus and reference section. Message thread only. */
 namespace vorloui
 {
-/** The focus display with its step keys (placeholder until it is built). */
+/** The current focus in green on a dark screen between two step keys, bound
+    to the "focus" parameter. The step keys wrap around; the screen asks for
+    the whole list. */
 class FocusSelect : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    explicit FocusSelect (juce::RangedAudioParameter& p)
-        : parameter (p), attachment (p, [this] (float v)
-                                     { current = juce::roundToInt (v); })
-    {
-        attachment.sendInitialUpdate();
-    }
+    explicit FocusSelect (juce::RangedAudioParameter& focus);
 
-    void paint (juce::Graphics&) override {}
+    /** 0 the left step key, 1 the screen, 2 the right step key, -1 a gap or outside. */
+    int hitPart (juce::Point<float> point) const noexcept;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
 
     std::function<void (juce::Rectangle<int>)> onShowList;
     juce::StringArray choices;
 
 private:
+    friend struct vk05test::PanelAccess;
+
+    void step (int direction);
+
     juce::RangedAudioParameter& parameter;
     juce::ParameterAttachment attachment;
-
-public:
     int current = 0;
     int hovered = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FocusSelect)
 };
 
-/** The reference display (placeholder until it is built). */
+/** The reference track's window: an invitation to load one, the measuring
+    progress, a failure, or the loaded reference with a close mark. The
+    editor's timer writes its fields. */
 class ReferenceBar : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    ReferenceBar() = default;
+    ReferenceBar();
 
-    void paint (juce::Graphics&) override {}
+    /** The text the bar shows for its current fields. */
+    juce::String getDisplayText() const;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
 
     juce::String referenceName;
     bool measuring = false;
@@ -49,6 +70,14 @@ public:
     std::function<void()> onLoad;
     std::function<void()> onMenu;
     std::function<void()> onRemove;
+
+private:
+    friend struct vk05test::PanelAccess;
+
+    bool inCloseArea (juce::Point<float> point) const noexcept;
+
     int hovered = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceBar)
 };
 } // namespace vorloui

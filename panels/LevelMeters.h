@@ -4,36 +4,54 @@
 
 #include <functional>
 
+namespace vk05test
+{
+struct PanelAccess;
+}
+
+/** The peak meters and the listen key's status. Message thread only. */
 namespace velkui
 {
-/** A peak meter (placeholder until the meters are built). */
+/** The number of lit segments of a 14-segment meter showing -48 dB (none) to 0 dB (all). */
+int meterSegments (float db) noexcept;
+
+/** A vertical 14-segment peak meter with a falling bar, a held peak and a
+    clip indication, fed once per editor tick. It takes no mouse clicks. */
 class LevelBar : public juce::Component
 {
 public:
-    LevelBar() { setInterceptsMouseClicks (false, false); }
+    static constexpr int numSegments = 14;
 
-    void update (float peak)
-    {
-        const float level = peak > 0.00001f ? juce::jmax (-100.0f, 20.0f * std::log10 (peak)) : -100.0f;
-        shownDb = juce::jmax (shownDb - 0.8f, level);
-        repaint();
-    }
+    LevelBar();
 
-    void paint (juce::Graphics&) override {}
+    /** Takes one tick's linear peak (1.0 = full scale) and repaints. */
+    void update (float peak);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    friend struct vk05test::PanelAccess;
 
     float shownDb = -100.0f;
     float heldDb = -100.0f;
     int holdTicks = 0;
     int clipTicks = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelBar)
 };
 
-/** The listen key of the Insights section (placeholder). */
+/** The listen key of the Insights section: a progress ring, the listening
+    status and its caption. The editor's timer writes its fields. */
 class ListenStatus : public juce::Component
 {
 public:
     ListenStatus() = default;
 
-    void paint (juce::Graphics&) override {}
+    /** "LISTENING · 7 / 15 S", "LISTENED · 15 S · " or empty. */
+    juce::String getStatusText() const;
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
 
     std::function<void()> onBackgroundClick;
     bool insightsOn = false;
@@ -43,5 +61,8 @@ public:
     float progress = 0.0f;
     float seconds = 0.0f;
     std::function<void()> onListen;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListenStatus)
 };
 } // namespace velkui
