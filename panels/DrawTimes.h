@@ -1,10 +1,13 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <cstdint>
 
+/** The worst paint and timer times of the editor's heavy parts, in
+    milliseconds, since the editor last reported and cleared them.
+    Message thread only.
+*/
 namespace velkui
 {
-/** The worst paint and timer times, in milliseconds, since the editor last reported and cleared them. */
 struct DrawTimes
 {
     double graph = 0.0;
@@ -13,27 +16,20 @@ struct DrawTimes
     double strip = 0.0;
 };
 
-inline DrawTimes drawTimes {};
+extern DrawTimes drawTimes;
 
-/** Stores the time from its creation to its end into the slot, when that is the slot's worst yet. */
-struct ScopedDrawTimer
+/** Stores max (slot, milliseconds this object lived) into its slot when it goes. */
+class ScopedDrawTimer
 {
-    explicit ScopedDrawTimer (double* slotToUse) noexcept
-        : slot (slotToUse), startTicks (juce::Time::getHighResolutionTicks())
-    {
-    }
+public:
+    explicit ScopedDrawTimer (double& slotToUse) noexcept;
+    ~ScopedDrawTimer();
 
-    ~ScopedDrawTimer()
-    {
-        const auto elapsedMs = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks) * 1000.0;
+    ScopedDrawTimer (const ScopedDrawTimer&) = delete;
+    ScopedDrawTimer& operator= (const ScopedDrawTimer&) = delete;
 
-        if (slot != nullptr)
-            *slot = juce::jmax (*slot, elapsedMs);
-    }
-
+private:
     double* slot;
-    juce::int64 startTicks;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedDrawTimer)
+    int64_t startTicks;
 };
 } // namespace velkui

@@ -481,7 +481,7 @@ juce::String InsightStrip::getTooltip()
 //==============================================================================
 void InsightStrip::paint (juce::Graphics& g)
 {
-    const ScopedDrawTimer timer (&drawTimes.strip);
+    const ScopedDrawTimer timer (drawTimes.strip);
 
     switch (face())
     {
