@@ -396,7 +396,9 @@ TEST_F (ShapeKeysTest, ClicksWriteOnlyTheSwitchesAsOneGestureEach)
         EXPECT_LE (gestures.begins, 1);
 
         if (c.after != c.before)
+        {
             EXPECT_EQ (gestures.begins, 1);
+        }
 
         EXPECT_EQ (plain ("hp_slope"), 0.0f);
         EXPECT_EQ (plain ("lp_slope"), 0.0f);
