@@ -130,7 +130,8 @@ TEST_F (FocusMenuTest, OnlyRowsArePickable)
     }
 
     // A press outside the list only closes it.
-    menu.show ({ 20, 20, 200, 20 }, items, {}, [&] (int) { ++calls; });
+    menu.show ({ 20, 20, 200, 20 }, items, {}, [&] (int)
+               { ++calls; });
     calls = 0;
     menu.mouseDown (mouseEventAt (menu, { 500.0f, 300.0f }));
     EXPECT_FALSE (menu.isVisible());
@@ -155,11 +156,11 @@ TEST_F (FocusMenuTest, RowBandsIncludeTheirGapAndTheInnerEdges)
     };
 
     const Case cases[] {
-        { { inner.getX(), top + 28.0f }, 1 },            // left and top edges count
-        { { inner.getCentreX(), top + 55.9f }, 1 },      // the 2 px gap below the row
-        { { inner.getCentreX(), top + 56.0f }, -1 },     // the separator
-        { { inner.getCentreX(), top + 65.0f }, 3 },      // just below the separator
-        { { inner.getRight(), top + 70.0f }, -1 },       // right edge is outside
+        { { inner.getX(), top + 28.0f }, 1 },        // left and top edges count
+        { { inner.getCentreX(), top + 55.9f }, 1 },  // the 2 px gap below the row
+        { { inner.getCentreX(), top + 56.0f }, -1 }, // the separator
+        { { inner.getCentreX(), top + 65.0f }, 3 },  // just below the separator
+        { { inner.getRight(), top + 70.0f }, -1 },   // right edge is outside
         { { inner.getCentreX(), inner.getBottom() }, -1 },
         { { inner.getCentreX(), top - 1.0f }, -1 },
     };
@@ -323,11 +324,11 @@ TEST (FillDownTriangle, FillsThePointDownTriangleOnly)
         velkui::fillDownTriangle (g, 2.0f, 4.0f, 10.0f, juce::Colours::white);
     }
 
-    EXPECT_GT (image.getPixelAt (7, 5).getAlpha(), 200);  // near the top edge, middle
-    EXPECT_GT (image.getPixelAt (7, 8).getAlpha(), 100);  // towards the tip at y = 9.8
-    EXPECT_EQ (image.getPixelAt (3, 9).getAlpha(), 0);    // beside the tip
-    EXPECT_EQ (image.getPixelAt (7, 12).getAlpha(), 0);   // below the tip
-    EXPECT_EQ (image.getPixelAt (7, 2).getAlpha(), 0);    // above the top edge
+    EXPECT_GT (image.getPixelAt (7, 5).getAlpha(), 200); // near the top edge, middle
+    EXPECT_GT (image.getPixelAt (7, 8).getAlpha(), 100); // towards the tip at y = 9.8
+    EXPECT_EQ (image.getPixelAt (3, 9).getAlpha(), 0);   // beside the tip
+    EXPECT_EQ (image.getPixelAt (7, 12).getAlpha(), 0);  // below the tip
+    EXPECT_EQ (image.getPixelAt (7, 2).getAlpha(), 0);   // above the top edge
 }
 
 class FocusKeysTest : public ::testing::Test
@@ -358,7 +359,8 @@ TEST_F (FocusKeysTest, ShowsTheFocusAndAsksForTheListUnderItself)
     keys.setBounds (30, 40, 120, 26);
 
     juce::Rectangle<int> asked;
-    keys.onShowList = [&] (juce::Rectangle<int> area) { asked = area; };
+    keys.onShowList = [&] (juce::Rectangle<int> area)
+    { asked = area; };
     keys.mouseDown (mouseEventAt (keys, { 10.0f, 10.0f }));
     EXPECT_EQ (asked, juce::Rectangle<int> (30, 40, 120, 26));
 

@@ -46,7 +46,8 @@ protected:
         vk05platform::resetClockForTesting();
         note.setSize (524, 198);
         note.scale = 524.0f / 360.0f;
-        note.statusText = [] (int area) { return "LMID 400 TO 10 O'CLOCK " + juce::String (area); };
+        note.statusText = [] (int area)
+        { return "LMID 400 TO 10 O'CLOCK " + juce::String (area); };
     }
 
     void listenedTo (const velk::InsightSet& results)
@@ -194,11 +195,21 @@ TEST_F (InsightNoteTest, PartsUnderThePointer)
     const auto onePeak = data::set (data::placeholder (1), data::peak (2, 300.0f, -3.0f, 6.0f, 1), data::placeholder (3));
 
     const Case cases[] {
-        { "insights off", [&] { strip.suggestions = data::threePeaks(); strip.listened = true; }, { { column0, -9 }, { switchOff, -9 }, { skip0, -9 } } },
-        { "before a listen", [&] { strip.insightsOn = true; }, { { switchOff, -1 }, { column0, -9 }, { skip0, -9 } } },
-        { "three findings", [&] { listenedTo (data::threePeaks()); }, { { switchOff, -1 }, { skip0, -10 }, { skip1, -11 }, { column0, 0 }, { column1, 1 }, { column2, 2 }, { title, -9 }, { { 8.0f, 34.0f }, 0 }, { { 172.0f, 100.0f }, -9 }, { { 60.0f, 190.0f }, -9 } } },
-        { "one finding", [&] { listenedTo (onePeak); }, { { column0, 0 }, { skip0, -10 }, { column1, -9 }, { skip1, -9 } } },
-        { "reference card", [&] { listenedTo (data::threePeaks()); strip.referenceFlag = true; }, { { chooseKey, -2 }, { closeKey, -3 }, { switchOff, -9 }, { column1, -9 }, { skip0, -9 } } },
+        { "insights off", [&]
+          { strip.suggestions = data::threePeaks(); strip.listened = true; },
+          { { column0, -9 }, { switchOff, -9 }, { skip0, -9 } } },
+        { "before a listen", [&]
+          { strip.insightsOn = true; },
+          { { switchOff, -1 }, { column0, -9 }, { skip0, -9 } } },
+        { "three findings", [&]
+          { listenedTo (data::threePeaks()); },
+          { { switchOff, -1 }, { skip0, -10 }, { skip1, -11 }, { column0, 0 }, { column1, 1 }, { column2, 2 }, { title, -9 }, { { 8.0f, 34.0f }, 0 }, { { 172.0f, 100.0f }, -9 }, { { 60.0f, 190.0f }, -9 } } },
+        { "one finding", [&]
+          { listenedTo (onePeak); },
+          { { column0, 0 }, { skip0, -10 }, { column1, -9 }, { skip1, -9 } } },
+        { "reference card", [&]
+          { listenedTo (data::threePeaks()); strip.referenceFlag = true; },
+          { { chooseKey, -2 }, { closeKey, -3 }, { switchOff, -9 }, { column1, -9 }, { skip0, -9 } } },
     };
 
     for (const auto& c : cases)
@@ -215,11 +226,16 @@ TEST_F (InsightNoteTest, PartsUnderThePointer)
 TEST_F (InsightNoteTest, ReleasesCallTheirCallbacksWithTheListedArea)
 {
     std::vector<juce::String> calls;
-    note.onPickArea = [&] (int a) { calls.push_back ("pick " + juce::String (a)); };
-    note.onSkip = [&] (int a) { calls.push_back ("skip " + juce::String (a)); };
-    note.onSwitchOff = [&] { calls.push_back ("off"); };
-    note.onChooseReference = [&] { calls.push_back ("choose"); };
-    note.onCloseReference = [&] { calls.push_back ("close"); };
+    note.onPickArea = [&] (int a)
+    { calls.push_back ("pick " + juce::String (a)); };
+    note.onSkip = [&] (int a)
+    { calls.push_back ("skip " + juce::String (a)); };
+    note.onSwitchOff = [&]
+    { calls.push_back ("off"); };
+    note.onChooseReference = [&]
+    { calls.push_back ("choose"); };
+    note.onCloseReference = [&]
+    { calls.push_back ("close"); };
 
     const auto release = [&] (juce::Point<float> p)
     {
@@ -341,7 +357,8 @@ TEST_F (InsightNoteTest, RendersWhileListeningAndTheReferenceCard)
     // A name is drawn as it is; it never reaches a path or a format.
     auto& loader = processor.getReferenceLoader();
     loader.start ("/nonexistent-folder/Mix %s%n%x {0} \\..\\passwd.wav");
-    ASSERT_TRUE (vk05uitest::waitFor ([&] { return loader.getState() == velk::ReferenceLoader::State::failed; }));
+    ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                      { return loader.getState() == velk::ReferenceLoader::State::failed; }));
     EXPECT_EQ (Access::cardLine (note), processor.getReferenceError());
     loader.state.store ((int) velk::ReferenceLoader::State::measuring);
     EXPECT_EQ (Access::cardLine (note), "Measuring Mix %s%n%x {0} \\..\\passwd" + juce::String::fromUTF8 ("\xe2\x80\xa6"));
