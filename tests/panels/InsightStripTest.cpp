@@ -144,7 +144,7 @@ TEST_F (InsightStripTest, FacesAndTheirKeysFollowTheFlags)
           { listenedTo (s, data::set (data::areaResult (120.0f, 0.0f, "", true), data::areaResult (900.0f, 0.0f, "", true), data::areaResult (8000.0f, 0.0f, "", true))); },
           allHandled,
           { { nextAt, { 0, 2 } } } },
-        { "swap_dialog", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "swap_dialog", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::lowMidTop()); s.busyNote[1] = "Band 4 is the nearest."; s.swapBand[1] = 3; },
           swapDialog,
           { { swapAt, { 1, 1 } }, { cancelAt, { 1, 0 } }, { hearAt - juce::Point<float> (70.0f, 0.0f), none }, { backgroundAt, none } } },
