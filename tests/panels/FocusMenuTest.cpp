@@ -8,6 +8,10 @@
 #include "ui_kit/Palette.h"
 
 #include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/lsan_interface.h>
+#endif
 #include <memory>
 #include <string>
 
@@ -223,9 +227,15 @@ TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
     window.addAndMakeVisible (control);
     window.addChildComponent (menu);
     menu.setBounds (window.getLocalBounds());
-    window.addToDesktop (0);
-    window.setVisible (true);
-    vk05test::pumpMessages (50);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // libX11 keeps what it allocates for a program's first window until exit.
+        const __lsan::ScopedDisabler keepXlibsOwnAllocations;
+#endif
+        window.addToDesktop (0);
+        window.setVisible (true);
+        vk05test::pumpMessages (50);
+    }
 
     control.grabKeyboardFocus();
     ASSERT_TRUE (control.hasKeyboardFocus (false));
