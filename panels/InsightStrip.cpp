@@ -472,7 +472,8 @@ juce::String InsightStrip::getTooltip()
                                                    "STANDS OUT: more than most finished records at this frequency.",
                                                    "A LOT: further out than almost any finished record." };
 
-    text << "\n\n" << (juce::isPositiveAndBelow (r.confidence, 3) ? confidenceTexts[r.confidence] : "") << "\n\n"
+    text << "\n\n"
+         << (juce::isPositiveAndBelow (r.confidence, 3) ? confidenceTexts[r.confidence] : "") << "\n\n"
          << "HEAR solos just this area. USE puts the suggested cut on a free band (" << r.move.fromFirstOccurrenceOf ("Try ", false, false)
          << "); then COMPARE to check it at matched loudness. NEXT moves on to the next spot; the EQ stays as it is.";
     return text;

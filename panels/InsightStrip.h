@@ -100,7 +100,6 @@ private:
         close
     };
 
-
     bool isAreaView() const;
     bool isLive (int area) const;
     bool isBusy (int area) const;

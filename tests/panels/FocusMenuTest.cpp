@@ -8,6 +8,10 @@
 #include "ui_kit/Palette.h"
 
 #include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/lsan_interface.h>
+#endif
 #include <memory>
 #include <string>
 
@@ -130,7 +134,8 @@ TEST_F (FocusMenuTest, OnlyRowsArePickable)
     }
 
     // A press outside the list only closes it.
-    menu.show ({ 20, 20, 200, 20 }, items, {}, [&] (int) { ++calls; });
+    menu.show ({ 20, 20, 200, 20 }, items, {}, [&] (int)
+               { ++calls; });
     calls = 0;
     menu.mouseDown (mouseEventAt (menu, { 500.0f, 300.0f }));
     EXPECT_FALSE (menu.isVisible());
@@ -155,11 +160,11 @@ TEST_F (FocusMenuTest, RowBandsIncludeTheirGapAndTheInnerEdges)
     };
 
     const Case cases[] {
-        { { inner.getX(), top + 28.0f }, 1 },            // left and top edges count
-        { { inner.getCentreX(), top + 55.9f }, 1 },      // the 2 px gap below the row
-        { { inner.getCentreX(), top + 56.0f }, -1 },     // the separator
-        { { inner.getCentreX(), top + 65.0f }, 3 },      // just below the separator
-        { { inner.getRight(), top + 70.0f }, -1 },       // right edge is outside
+        { { inner.getX(), top + 28.0f }, 1 },        // left and top edges count
+        { { inner.getCentreX(), top + 55.9f }, 1 },  // the 2 px gap below the row
+        { { inner.getCentreX(), top + 56.0f }, -1 }, // the separator
+        { { inner.getCentreX(), top + 65.0f }, 3 },  // just below the separator
+        { { inner.getRight(), top + 70.0f }, -1 },   // right edge is outside
         { { inner.getCentreX(), inner.getBottom() }, -1 },
         { { inner.getCentreX(), top - 1.0f }, -1 },
     };
@@ -222,9 +227,15 @@ TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
     window.addAndMakeVisible (control);
     window.addChildComponent (menu);
     menu.setBounds (window.getLocalBounds());
-    window.addToDesktop (0);
-    window.setVisible (true);
-    vk05test::pumpMessages (50);
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // libX11 keeps what it allocates for a program's first window until exit.
+        const __lsan::ScopedDisabler keepXlibsOwnAllocations;
+#endif
+        window.addToDesktop (0);
+        window.setVisible (true);
+        vk05test::pumpMessages (50);
+    }
 
     control.grabKeyboardFocus();
     ASSERT_TRUE (control.hasKeyboardFocus (false));
@@ -323,11 +334,11 @@ TEST (FillDownTriangle, FillsThePointDownTriangleOnly)
         velkui::fillDownTriangle (g, 2.0f, 4.0f, 10.0f, juce::Colours::white);
     }
 
-    EXPECT_GT (image.getPixelAt (7, 5).getAlpha(), 200);  // near the top edge, middle
-    EXPECT_GT (image.getPixelAt (7, 8).getAlpha(), 100);  // towards the tip at y = 9.8
-    EXPECT_EQ (image.getPixelAt (3, 9).getAlpha(), 0);    // beside the tip
-    EXPECT_EQ (image.getPixelAt (7, 12).getAlpha(), 0);   // below the tip
-    EXPECT_EQ (image.getPixelAt (7, 2).getAlpha(), 0);    // above the top edge
+    EXPECT_GT (image.getPixelAt (7, 5).getAlpha(), 200); // near the top edge, middle
+    EXPECT_GT (image.getPixelAt (7, 8).getAlpha(), 100); // towards the tip at y = 9.8
+    EXPECT_EQ (image.getPixelAt (3, 9).getAlpha(), 0);   // beside the tip
+    EXPECT_EQ (image.getPixelAt (7, 12).getAlpha(), 0);  // below the tip
+    EXPECT_EQ (image.getPixelAt (7, 2).getAlpha(), 0);   // above the top edge
 }
 
 class FocusKeysTest : public ::testing::Test
@@ -358,7 +369,8 @@ TEST_F (FocusKeysTest, ShowsTheFocusAndAsksForTheListUnderItself)
     keys.setBounds (30, 40, 120, 26);
 
     juce::Rectangle<int> asked;
-    keys.onShowList = [&] (juce::Rectangle<int> area) { asked = area; };
+    keys.onShowList = [&] (juce::Rectangle<int> area)
+    { asked = area; };
     keys.mouseDown (mouseEventAt (keys, { 10.0f, 10.0f }));
     EXPECT_EQ (asked, juce::Rectangle<int> (30, 40, 120, 26));
 

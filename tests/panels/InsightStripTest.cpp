@@ -75,7 +75,8 @@ public:
     {
         auto& loader = processor.getReferenceLoader();
         loader.start ("/nonexistent-folder/" + fileName);
-        ASSERT_TRUE (vk05uitest::waitFor ([&] { return loader.getState() == velk::ReferenceLoader::State::failed; }));
+        ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                          { return loader.getState() == velk::ReferenceLoader::State::failed; }));
         loader.state.store ((int) velk::ReferenceLoader::State::measuring);
         loader.progress.store (progress);
     }
@@ -110,48 +111,54 @@ TEST_F (InsightStripTest, FacesAndTheirKeysFollowTheFlags)
     };
 
     const Case cases[] {
-        { "off", [] (InsightStripTest& t, velkui::InsightStrip& s) { s.suggestions = data::threePeaks(); }, off, { { hearAt, none }, { useAt, none }, { nextAt, none } } },
-        { "listening", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "off", [] (InsightStripTest&, velkui::InsightStrip& s)
+          { s.suggestions = data::threePeaks(); },
+          off,
+          { { hearAt, none }, { useAt, none }, { nextAt, none } } },
+        { "listening", [] (InsightStripTest&, velkui::InsightStrip& s)
           { s.insightsOn = s.listening = true; },
           advice,
           { { hearAt, none }, { nextAt, none }, { backgroundAt, none } } },
-        { "list_view_live", [] (InsightStripTest& t, velkui::InsightStrip& s) { listenedTo (s, data::threePeaks()); }, advice, { { hearAt, { 0, 0 } }, { useAt, { 0, 1 } }, { nextAt, { 0, 2 } }, { backgroundAt, none } } },
-        { "list_view_used", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "list_view_live", [] (InsightStripTest&, velkui::InsightStrip& s)
+          { listenedTo (s, data::threePeaks()); },
+          advice,
+          { { hearAt, { 0, 0 } }, { useAt, { 0, 1 } }, { nextAt, { 0, 2 } }, { backgroundAt, none } } },
+        { "list_view_used", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::threePeaks()); s.appliedBand[0] = 2; },
           advice,
           { { hearAt, { 0, 0 } }, { useAt, none }, { nextAt, { 0, 2 } } } },
-        { "area_view_low_close", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "area_view_low_close", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::set (data::areaResult (120.0f, 0.0f, "", true), data::areaResult (900.0f, -2.0f, "Boxy around 900 Hz"), data::areaResult (8000.0f, 2.5f, "Dull top"))); },
           advice,
           { { hearAt, { 1, 0 } }, { useAt, { 1, 1 } }, { nextAt, { 1, 2 } } } },
-        { "area_view_held_close", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "area_view_held_close", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::set (data::areaResult (120.0f, 0.0f, "", true), data::areaResult (900.0f, -2.0f, "Boxy"), data::areaResult (8000.0f, 2.5f, "Dull top")));
             s.holdArea = true; },
           advice,
           { { hearAt, none }, { useAt, none }, { nextAt, { 0, 2 } } } },
-        { "list_view_all_handled", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "list_view_all_handled", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::set (data::placeholder (1), data::placeholder (2), data::placeholder (3))); s.allHandled = true; },
           allHandled,
           { { hearAt, none }, { nextAt, none } } },
-        { "area_view_all_close", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "area_view_all_close", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::set (data::areaResult (120.0f, 0.0f, "", true), data::areaResult (900.0f, 0.0f, "", true), data::areaResult (8000.0f, 0.0f, "", true))); },
           allHandled,
           { { nextAt, { 0, 2 } } } },
-        { "swap_dialog", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "swap_dialog", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::lowMidTop()); s.busyNote[1] = "Band 4 is the nearest."; s.swapBand[1] = 3; },
           swapDialog,
           { { swapAt, { 1, 1 } }, { cancelAt, { 1, 0 } }, { hearAt - juce::Point<float> (70.0f, 0.0f), none }, { backgroundAt, none } } },
-        { "swap_dialog_no_band", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "swap_dialog_no_band", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::lowMidTop()); s.busyNote[1] = "No band reaches here."; },
           swapDialog,
           { { swapAt, none }, { cancelAt, { 1, 0 } } } },
-        { "reference_wanted", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "reference_wanted", [] (InsightStripTest&, velkui::InsightStrip& s)
           { listenedTo (s, data::threePeaks()); s.referenceFlag = true; },
           reference,
           { { hearAt, none }, { nextAt, none } },
           1,
           2 },
-        { "reference_drag_over", [] (InsightStripTest& t, velkui::InsightStrip& s)
+        { "reference_drag_over", [] (InsightStripTest&, velkui::InsightStrip& s)
           { s.referenceFlag = s.fileDragOver = true; },
           reference,
           {},
@@ -224,8 +231,8 @@ TEST_F (InsightStripTest, PickAreaFollowsTheViewTheHoldAndTheLiveRecords)
         { data::threePeaks(), 2, true, 0 }, // a numbered list always shows record 0
         { lowClose, 0, false, 1 },          // the first live area from currentArea
         { lowClose, 2, false, 2 },
-        { lowClose, 0, true, 0 },           // a held area shows even when suppressed
-        { topInvalid, 2, true, 0 },         // but never an invalid one: wraps to Low
+        { lowClose, 0, true, 0 },   // a held area shows even when suppressed
+        { topInvalid, 2, true, 0 }, // but never an invalid one: wraps to Low
         { data::set ({}, {}, {}), 1, false, 0 },
     };
 
@@ -354,14 +361,22 @@ TEST_F (InsightStripTest, TooltipsExplainTheShownRecord)
 TEST_F (InsightStripTest, KeysCallTheirCallbacks)
 {
     std::vector<juce::String> calls;
-    strip.onHear = [&] (int a) { calls.push_back ("hear " + juce::String (a)); };
-    strip.onUse = [&] (int a) { calls.push_back ("use " + juce::String (a)); };
-    strip.onDismiss = [&] (int a) { calls.push_back ("dismiss " + juce::String (a)); };
-    strip.onHoverArea = [&] (int a) { calls.push_back ("hover " + juce::String (a)); };
-    strip.onRemoveReference = [&] { calls.push_back ("remove"); };
-    strip.onBackgroundClick = [&] { calls.push_back ("background"); };
-    strip.onChooseReference = [&] { calls.push_back ("choose"); };
-    strip.onCloseReference = [&] { calls.push_back ("close"); };
+    strip.onHear = [&] (int a)
+    { calls.push_back ("hear " + juce::String (a)); };
+    strip.onUse = [&] (int a)
+    { calls.push_back ("use " + juce::String (a)); };
+    strip.onDismiss = [&] (int a)
+    { calls.push_back ("dismiss " + juce::String (a)); };
+    strip.onHoverArea = [&] (int a)
+    { calls.push_back ("hover " + juce::String (a)); };
+    strip.onRemoveReference = [&]
+    { calls.push_back ("remove"); };
+    strip.onBackgroundClick = [&]
+    { calls.push_back ("background"); };
+    strip.onChooseReference = [&]
+    { calls.push_back ("choose"); };
+    strip.onCloseReference = [&]
+    { calls.push_back ("close"); };
 
     const auto release = [&] (juce::Point<float> p, bool dragged = false)
     {
@@ -420,7 +435,8 @@ TEST_F (InsightStripTest, KeysCallTheirCallbacks)
 TEST_F (InsightStripTest, HoverPresentsTheShownFindingAndClearsOnExit)
 {
     std::vector<int> hovered;
-    strip.onHoverArea = [&] (int a) { hovered.push_back (a); };
+    strip.onHoverArea = [&] (int a)
+    { hovered.push_back (a); };
 
     listenedTo (strip, data::set (data::areaResult (120.0f, 0.0f, "", true), data::areaResult (900.0f, -2.0f, "Boxy"), data::areaResult (8000.0f, 2.5f, "Dull top")));
     strip.mouseMove (mouseEventAt (strip, backgroundAt));
@@ -497,7 +513,9 @@ TEST_F (InsightStripTest, TheLoaderTellsTheStripWhatBecameOfAFile)
     loader.start (ogg.getFullPathName());
     EXPECT_EQ (processor.getReferenceLoadName(), "Song %s %n");
     render ("insight_strip_measuring_ogg");
-    ASSERT_TRUE (vk05uitest::waitFor ([&] { return loader.getState() != velk::ReferenceLoader::State::measuring; }, 30000));
+    ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                      { return loader.getState() != velk::ReferenceLoader::State::measuring; },
+                                      30000));
     EXPECT_EQ (loader.getState(), velk::ReferenceLoader::State::idle) << processor.getReferenceError();
     EXPECT_NE (processor.getReferenceProfile(), nullptr);
     EXPECT_EQ (Access::referenceKeyAt (strip, chooseAt), 1);
@@ -509,7 +527,8 @@ TEST_F (InsightStripTest, TheLoaderTellsTheStripWhatBecameOfAFile)
         const auto file = temp.folder.getChildFile (name);
         ASSERT_TRUE (file.replaceWithText ("not audio"));
         loader.start (file.getFullPathName());
-        ASSERT_TRUE (vk05uitest::waitFor ([&] { return loader.getState() != velk::ReferenceLoader::State::measuring; }));
+        ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                          { return loader.getState() != velk::ReferenceLoader::State::measuring; }));
         EXPECT_EQ (loader.getState(), velk::ReferenceLoader::State::failed);
         EXPECT_TRUE (processor.getReferenceError().isNotEmpty());
         EXPECT_EQ (Access::referenceKeyAt (strip, chooseAt), 1); // the keys are back
