@@ -1,4 +1,5 @@
 #include "panels/FocusMenu.h"
+#include "panels/KeyPanels.h"
 
 #include "analysis/Focus.h"
 #include "platform/Clock.h"
@@ -19,29 +20,6 @@ namespace
         return quorvelui::withAlpha (colour, alpha * dim);
     }
 
-    // The flat key cap the band keys use too; kept here until they share one home.
-    void drawKeyCap (juce::Graphics& g, juce::Rectangle<float> area, bool isOn, bool isHovered, bool isEnabled)
-    {
-        namespace palette = quorvelui::palette;
-        const auto dim = isEnabled ? 1.0f : 0.4f;
-        const juce::Rectangle<float> r (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (0.0f, area.getWidth() - 1.0f), juce::jmax (0.0f, area.getHeight() - 1.0f));
-
-        g.setColour (alphaScaled (palette::white, isHovered ? 0.06f : 0.025f, dim));
-        g.fillRoundedRectangle (r, 5.0f);
-
-        if (isOn)
-        {
-            g.setColour (alphaScaled (palette::accent, 0.1f, dim));
-            g.fillRoundedRectangle (r, 5.0f);
-            g.setColour (alphaScaled (palette::accent, 0.8f, dim));
-        }
-        else
-        {
-            g.setColour (alphaScaled (palette::white, isHovered ? 0.2f : 0.11f, dim));
-        }
-
-        g.drawRoundedRectangle (r, 5.0f, 1.0f);
-    }
 } // namespace
 
 const juce::String focusTooltip { "What's on the track. Insights uses it to judge what's normal and to name what it hears, and DYN bands use it to set how quickly they react. On its own it doesn't change the sound." };
@@ -260,7 +238,7 @@ void FocusMenu::paint (juce::Graphics& g)
         const auto ticked = i < ticks.size() && ticks[i];
 
         if (hovered)
-            drawKeyCap (g, { rowX, y, rowW, 26.0f }, false, true, true);
+            drawKey (g, { rowX, y, rowW, 26.0f }, false, true, true);
 
         if (ticked)
             drawTick (g, { rowX + rowW - 24.0f, y, 22.0f, 26.0f }, 10.0f, palette::text);
@@ -321,7 +299,7 @@ void FocusKeys::paint (juce::Graphics& g)
 {
     namespace palette = quorvelui::palette;
 
-    drawKeyCap (g, getLocalBounds().toFloat(), false, hovered, true);
+    drawKey (g, getLocalBounds().toFloat(), false, hovered, true);
 
     const auto& names = velk::getFocusNames();
     const auto name = juce::isPositiveAndBelow (currentIndex, names.size()) ? names[currentIndex].toUpperCase() : juce::String();
