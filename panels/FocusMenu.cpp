@@ -15,11 +15,6 @@ namespace
 {
     const juce::Colour listBody { 0xff20201e };
 
-    juce::Colour alphaScaled (juce::Colour colour, float alpha, float dim)
-    {
-        return quorvelui::withAlpha (colour, alpha * dim);
-    }
-
 } // namespace
 
 const juce::String focusTooltip { "What's on the track. Insights uses it to judge what's normal and to name what it hears, and DYN bands use it to set how quickly they react. On its own it doesn't change the sound." };
