@@ -45,7 +45,9 @@ ensure_display()
 
     export DISPLAY=:97
     if ! pgrep -f "Xvfb $DISPLAY" >/dev/null 2>&1; then
-        Xvfb "$DISPLAY" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+        # -noreset keeps the atoms interned below after their client has gone.
+        Xvfb "$DISPLAY" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         sleep 1
     fi
+    python3 "$REPO_DIR/scripts/x11_atoms.py"
 }
