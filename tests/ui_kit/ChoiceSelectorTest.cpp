@@ -68,7 +68,7 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
 {
     quorvelui::ChoiceSelector selector (voicing(), { "CLEAN", "MUSICAL" }, "Voicing");
     selector.setSize (200, 30);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vk05test::pumpMessages (20);
     ASSERT_FALSE (processor.undo->undoManager.canUndo());
 
     {
@@ -79,12 +79,12 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
         EXPECT_EQ (counter.changes, 1);
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vk05test::pumpMessages (50);
     EXPECT_EQ (selector.current, 1);
     ASSERT_TRUE (processor.undo->undoManager.canUndo());
 
     ASSERT_TRUE (processor.undo->undo());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vk05test::pumpMessages (20);
     EXPECT_EQ (juce::roundToInt (voicing().convertFrom0to1 (voicing().getValue())), 0);
     EXPECT_EQ (selector.current, 0);
     EXPECT_FALSE (processor.undo->undoManager.canUndo());

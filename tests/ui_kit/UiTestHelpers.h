@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MessagePump.h"
 #include "ui_kit/Fonts.h"
 
 #include <functional>
@@ -30,7 +31,7 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 500
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        vk05test::pumpMessages (1);
     }
 
     return true;
