@@ -98,4 +98,18 @@ inline int countPixelsNear (const juce::Image& image, juce::Colour target, int t
 
     return count;
 }
+/** The pixel at a point given in component units, in a render at the given scale. */
+inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> at, float scale)
+{
+    return image.getPixelAt ((int) (at.x * scale), (int) (at.y * scale));
+}
+
+/** Whether a pixel near the target colour lies within a unit of the point (in
+    component units), so that antialiasing at either scale cannot hide a mark.
+*/
+inline bool hasPixelNear (const juce::Image& image, juce::Point<float> at, float scale, juce::Colour target, int tolerance = 40)
+{
+    const auto area = juce::Rectangle<float> (at.x - 1.0f, at.y - 1.0f, 2.0f, 2.0f) * scale;
+    return countPixelsNear (image.getClippedImage (area.getSmallestIntegerContainer()), target, tolerance) > 0;
+}
 } // namespace vk05uitest
