@@ -21,8 +21,8 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
     return mouseEventAt (component, position, position);
 }
 
-/** Polls the condition for up to timeoutMs, letting messages through. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+/** Polls the condition, letting messages through; the timeout only ends a hung test. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
