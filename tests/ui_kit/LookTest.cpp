@@ -16,8 +16,16 @@ class LookTest : public ::testing::Test
 protected:
     void TearDown() override { quorvelui::logSink = nullptr; }
 
+    /** Collects what the look reports into `logged`. */
+    void captureLog()
+    {
+        quorvelui::logSink = [this] (const juce::String& text)
+        { logged.add (text); };
+    }
+
     const juce::SharedResourcePointer<quorvelui::Fonts> fonts;
     quorvelui::Look look;
+    juce::StringArray logged;
 };
 
 TEST_F (LookTest, ColourIds)
@@ -189,9 +197,7 @@ TEST_F (LookTest, TooltipBoxesOfEmptyAndLongTips)
 
 TEST_F (LookTest, TooltipReportsEveryLayout)
 {
-    juce::StringArray lines;
-    quorvelui::logSink = [&lines] (const juce::String& text)
-    { lines.add (text); };
+    captureLog();
 
     {
         const vk05test::FrozenClock clock (2.5); // the layout takes one step
@@ -199,20 +205,18 @@ TEST_F (LookTest, TooltipReportsEveryLayout)
         look.getTooltipBounds ("Short", { 5, 5 }, { 0, 0, 800, 600 });
     }
 
-    EXPECT_EQ (lines, juce::StringArray ("tooltip shown: layout 2.5 ms (Turn to set the frequenc...)", "tooltip shown: layout 2.5 ms (Short...)"));
+    EXPECT_EQ (logged, juce::StringArray ("tooltip shown: layout 2.5 ms (Turn to set the frequenc...)", "tooltip shown: layout 2.5 ms (Short...)"));
 
     // Without a sink nothing is called.
-    lines.clear();
+    logged.clear();
     quorvelui::logSink = nullptr;
     look.getTooltipBounds ("Short", { 5, 5 }, { 0, 0, 800, 600 });
-    EXPECT_TRUE (lines.isEmpty());
+    EXPECT_TRUE (logged.isEmpty());
 }
 
 TEST_F (LookTest, TooltipReportsOnlyDrawingSlowerThanFourMilliseconds)
 {
-    juce::StringArray lines;
-    quorvelui::logSink = [&lines] (const juce::String& text)
-    { lines.add (text); };
+    captureLog();
 
     const std::pair<double, const char*> cases[] {
         { 0.0, nullptr },
@@ -224,14 +228,14 @@ TEST_F (LookTest, TooltipReportsOnlyDrawingSlowerThanFourMilliseconds)
     for (const auto& [drawMs, expected] : cases)
     {
         SCOPED_TRACE (drawMs);
-        lines.clear();
+        logged.clear();
 
         juce::Image image (juce::Image::ARGB, 200, 40, true);
         juce::Graphics g (image);
         const vk05test::FrozenClock clock (drawMs); // the draw takes one step
         look.drawTooltip (g, "Short", 200, 40);
 
-        EXPECT_EQ (lines, expected == nullptr ? juce::StringArray() : juce::StringArray (expected));
+        EXPECT_EQ (logged, expected == nullptr ? juce::StringArray() : juce::StringArray (expected));
     }
 }
 
