@@ -1,5 +1,6 @@
 #include "processor/Vk05AudioProcessor.h"
 
+#include "analysis/Focus.h"
 #include "analysis/PeakFindings.h"
 #include "analysis/ReferenceComparison.h"
 #include "platform/Clock.h"
@@ -308,7 +309,7 @@ void Vk05AudioProcessor::evaluateInsights()
     const int raw = (int) focus->load();
     const int focusIndex = raw < 0 ? 0 : juce::jmin (raw, 7);
     const int ruleSet = ruleSetForFocus (raw);
-    const bool useReference = reference != nullptr && (raw < 0 || raw == 0 || raw == 6 || raw == 7);
+    const bool useReference = reference != nullptr && velk::focusUsesReference (raw);
     const velk::InsightOptions options;
 
     velk::InsightSet three {};

@@ -24,4 +24,9 @@ FocusTuning getFocusTuning (int focusIndex) noexcept
 
     return table[focusIndex >= 1 && focusIndex <= 7 ? focusIndex : 0];
 }
+
+bool focusUsesReference (int focusIndex) noexcept
+{
+    return ! (focusIndex >= 1 && focusIndex <= 5);
+}
 } // namespace velk

@@ -23,4 +23,9 @@ struct FocusTuning
 
 /** The tuning of a focus index; an index outside 1..7 gets the "Mix" row. */
 FocusTuning getFocusTuning (int focusIndex) noexcept;
+
+/** Whether a loaded reference replaces the peak and hole rules for a focus:
+    true for "Mix", "Drum Bus" and "Keys" (0, 6, 7) and for any index outside
+    0..7, false for 1 to 5. */
+bool focusUsesReference (int focusIndex) noexcept;
 } // namespace velk

@@ -1,6 +1,7 @@
 #include "analysis/PeakFindings.h"
 
 #include "analysis/AuditionFilter.h"
+#include "analysis/BandMaths.h"
 #include "analysis/BandProfile.h"
 #include "analysis/InsightText.h"
 #include "analysis/PeakCandidates.h"
@@ -14,11 +15,6 @@ namespace
 {
     constexpr int peakRecords = 6;
     constexpr int maxHoles = 2;
-
-    float roundToHalf (float db) noexcept
-    {
-        return std::round (db * 2.0f) * 0.5f;
-    }
 
     juce::String wholeDb (float db)
     {

@@ -2,6 +2,7 @@
 
 #include "analysis/AuditionFilter.h"
 #include "analysis/BalanceCurve.h"
+#include "analysis/BandMaths.h"
 #include "analysis/Focus.h"
 #include "analysis/InsightText.h"
 
@@ -57,11 +58,6 @@ namespace
         float amount = 0.0f;
         float score = 0.0f;
     };
-
-    float roundToHalf (float db) noexcept
-    {
-        return std::round (db * 2.0f) * 0.5f;
-    }
 
     float qFromBandwidth (double octaves) noexcept
     {
@@ -134,7 +130,7 @@ namespace
                     sum += deviation[(size_t) j];
 
                 smoothed[(size_t) i] = (float) (sum / (hi - lo + 1));
-                localProminence[(size_t) i] = prominence (profile.meanDb.data(), i, 0.0f);
+                localProminence[(size_t) i] = neighbourProminence (profile.meanDb.data(), bands, i, 0.0f);
             }
 
             if (profile.segmentCount > 2 && profile.segmentDb.size() >= (size_t) profile.segmentCount * n)
@@ -144,7 +140,7 @@ namespace
                 for (int i = 0; i < bands; ++i)
                 {
                     for (int k = 0; k < profile.segmentCount; ++k)
-                        perSegment[(size_t) k] = prominence (profile.segmentDb.data() + (size_t) k * n, i, noProminence);
+                        perSegment[(size_t) k] = neighbourProminence (profile.segmentDb.data() + (size_t) k * n, bands, i, noProminence);
 
                     std::sort (perSegment.begin(), perSegment.end());
                     persistentProminence[(size_t) i] = perSegment[1]; // second-lowest: one odd segment can't make a peak steady
@@ -152,24 +148,6 @@ namespace
             }
 
             steadiness = isMix() ? &profile.steadiness : &profile.consistency;
-        }
-
-        /** Level minus the mean of the bands 4 to 12 away on either side. */
-        float prominence (const float* levels, int i, float whenTooFew) const noexcept
-        {
-            double sum = 0.0;
-            int count = 0;
-
-            for (int j = std::max (0, i - 12); j <= std::min (bands - 1, i + 12); ++j)
-            {
-                if (std::abs (j - i) > 3)
-                {
-                    sum += levels[j];
-                    ++count;
-                }
-            }
-
-            return count < 4 ? whenTooFew : (float) (levels[i] - sum / count);
         }
 
         void findNarrowPeak (int first, int last, Move& best) const
@@ -643,9 +621,7 @@ InsightSet compareWithReference (const InsightOptions& options,
     c.profile.build (accumulator, sampleRate);
     c.bands = c.profile.bandCount;
 
-    const bool referenceFocus = c.focus == mixFocus || c.focus == drumBusFocus || c.focus == keysFocus;
-
-    if (reference != nullptr && reference->bandCount >= ReferenceProfile::minUsableBands && referenceFocus)
+    if (reference != nullptr && reference->bandCount >= ReferenceProfile::minUsableBands && focusUsesReference (c.focus))
         c.reference = reference;
 
     c.target.useReference = c.usesReference();

@@ -1,5 +1,6 @@
 #include "analysis/ReferenceMeasurement.h"
 
+#include "analysis/BandMaths.h"
 #include "analysis/BandProfile.h"
 
 #include <algorithm>
@@ -9,27 +10,6 @@ namespace velk
 {
 namespace
 {
-    // Quantile of sorted values, linear between neighbours.
-    float quantile (const std::vector<float>& sorted, double x) noexcept
-    {
-        if (sorted.empty())
-            return 0.0f;
-
-        const auto b = (double) (sorted.size() - 1) * x;
-        const auto i = (size_t) std::floor (b);
-
-        if (i + 1 >= sorted.size())
-            return sorted[sorted.size() - 1];
-
-        return (float) (sorted[i] + (b - (double) i) * (sorted[i + 1] - sorted[i]));
-    }
-
-    float sortedQuantile (std::vector<float>& values, double x)
-    {
-        std::sort (values.begin(), values.end());
-        return quantile (values, x);
-    }
-
     // Mean over bands max(k - 4, 0)..min(k + 4, count - 1), written to every
     // entry of dest; entries from count on repeat the last band.
     void smoothInto (const std::vector<float>& values, int count, ReferenceProfile::BandArray& dest)
@@ -189,7 +169,8 @@ bool ReferenceMeasurement::finish (ReferenceProfile& profile)
         for (size_t w = 0; w < loudest; ++w)
             scratch.push_back (normalised[w][(size_t) m]);
 
-        const auto med = sortedQuantile (scratch, 0.5);
+        std::sort (scratch.begin(), scratch.end());
+        const auto med = quantileOfSorted (scratch, 0.5);
 
         scratch.clear();
 
@@ -199,8 +180,8 @@ bool ReferenceMeasurement::finish (ReferenceProfile& profile)
         std::sort (scratch.begin(), scratch.end());
 
         median[(size_t) m] = med;
-        above[(size_t) m] = std::max (quantile (scratch, 0.9) - med, 0.0f);
-        below[(size_t) m] = std::max (med - quantile (scratch, 0.1), 0.0f);
+        above[(size_t) m] = std::max (quantileOfSorted (scratch, 0.9) - med, 0.0f);
+        below[(size_t) m] = std::max (med - quantileOfSorted (scratch, 0.1), 0.0f);
     }
 
     smoothInto (median, n, profile.medianDb);
@@ -219,27 +200,10 @@ bool ReferenceMeasurement::finish (ReferenceProfile& profile)
         scratch.clear();
 
         for (size_t w = 0; w < loudest; ++w)
-        {
-            const auto& levels = windows[w].bandDb;
-            double sum = 0.0;
-            int count = 0;
+            scratch.push_back (neighbourProminence (windows[w].bandDb.data(), n, m, 0.0f));
 
-            for (int d = 4; d <= 12; ++d)
-            {
-                for (const auto j : { m - d, m + d })
-                {
-                    if (j >= 0 && j < n)
-                    {
-                        sum += levels[(size_t) j];
-                        ++count;
-                    }
-                }
-            }
-
-            scratch.push_back (count > 3 ? (float) (levels[(size_t) m] - sum / count) : 0.0f);
-        }
-
-        profile.peakDb[(size_t) m] = std::max (sortedQuantile (scratch, 0.75), 0.0f);
+        std::sort (scratch.begin(), scratch.end());
+        profile.peakDb[(size_t) m] = std::max (quantileOfSorted (scratch, 0.75), 0.0f);
     }
 
     // How the top octave moves against the presence range.
@@ -274,9 +238,9 @@ bool ReferenceMeasurement::finish (ReferenceProfile& profile)
                                         - meanOffset (normalised[w], 3000.0, 6000.0)));
 
         std::sort (scratch.begin(), scratch.end());
-        const auto mid = quantile (scratch, 0.5);
-        profile.airSpreadAboveDb = std::max (quantile (scratch, 0.9) - mid, 0.0f);
-        profile.airSpreadBelowDb = std::max (mid - quantile (scratch, 0.1), 0.0f);
+        const auto mid = quantileOfSorted (scratch, 0.5);
+        profile.airSpreadAboveDb = std::max (quantileOfSorted (scratch, 0.9) - mid, 0.0f);
+        profile.airSpreadBelowDb = std::max (mid - quantileOfSorted (scratch, 0.1), 0.0f);
     }
 
     profile.bandCount = bandCount;

@@ -12,11 +12,18 @@ namespace
 } // namespace
 
 SpectrumAccumulator::SpectrumAccumulator()
+    : SpectrumAccumulator ([] (size_t alignment, size_t size)
+                           { return std::aligned_alloc (alignment, size); })
 {
-    segmentMeanDb = static_cast<float*> (std::aligned_alloc (32, segmentBlockBytes));
-    jassert (segmentMeanDb != nullptr);
+}
 
-    std::fill_n (segmentMeanDb, (size_t) maxSegments * numBins, 0.0f);
+SpectrumAccumulator::SpectrumAccumulator (AlignedAllocator allocate)
+{
+    segmentMeanDb = static_cast<float*> (allocate (32, segmentBlockBytes));
+
+    if (segmentMeanDb != nullptr)
+        std::fill_n (segmentMeanDb, (size_t) maxSegments * numBins, 0.0f);
+
     reset();
 }
 
@@ -39,13 +46,6 @@ void SpectrumAccumulator::addFrame (const float* frameDb) noexcept
     const auto n = frameCount;
     frameCount = n + 1;
 
-    if (segmentCount == 0 || (segmentFrames[segmentCount - 1] >= framesPerSegment && segmentCount < maxSegments))
-    {
-        std::fill_n (getSegmentMean (segmentCount), numBins, 0.0f);
-        segmentFrames[segmentCount] = 0;
-        ++segmentCount;
-    }
-
     // Running mean and population variance of every frame so far.
     const float b = (float) (1.0 / (double) (n + 1));
     const float keep = 1.0f - b;
@@ -55,6 +55,16 @@ void SpectrumAccumulator::addFrame (const float* frameDb) noexcept
         const float d = frameDb[bin] - binMeanDb[bin];
         binMeanDb[bin] += d * b;
         binVarianceDb[bin] = (binVarianceDb[bin] + d * d * b) * keep;
+    }
+
+    if (segmentMeanDb == nullptr)
+        return; // no segment block: only the whole-stream statistics are kept
+
+    if (segmentCount == 0 || (segmentFrames[segmentCount - 1] >= framesPerSegment && segmentCount < maxSegments))
+    {
+        std::fill_n (getSegmentMean (segmentCount), numBins, 0.0f);
+        segmentFrames[segmentCount] = 0;
+        ++segmentCount;
     }
 
     const int current = segmentCount - 1;

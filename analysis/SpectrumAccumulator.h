@@ -11,6 +11,8 @@ namespace velk
     Per bin it keeps the running mean and population variance of every frame added, and the mean
     of each run of 48 frames (a segment), up to 16 segments; the last segment takes every frame
     after the 768th. The segment block is allocated once, so adding frames never allocates.
+    Should that allocation fail, the accumulator still keeps the whole-stream statistics but
+    opens no segments, which the rules read as too little material to judge.
 */
 class SpectrumAccumulator
 {
@@ -39,6 +41,10 @@ public:
     int32_t segmentCount = 0;
 
 private:
+    using AlignedAllocator = void* (*) (size_t alignment, size_t size);
+    explicit SpectrumAccumulator (AlignedAllocator);
+    friend struct SpectrumAccumulatorTestAccess;
+
     JUCE_DECLARE_NON_COPYABLE (SpectrumAccumulator)
 };
 } // namespace velk

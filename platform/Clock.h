@@ -30,4 +30,12 @@ void sleepMilliseconds (int milliseconds) noexcept;
 /** Moves every reading of this clock forward; tests only. */
 void advanceClockForTesting (double milliseconds) noexcept;
 void resetClockForTesting() noexcept;
+
+/** Stops the clock for tests, so what a test measures never depends on how
+    fast the machine runs it: every reading then gives the time of the freeze
+    (plus the test offset), and each reading moves it on by
+    millisecondsPerReading. Thawing lets it run again, never backwards.
+*/
+void freezeClockForTesting (double millisecondsPerReading = 0.0) noexcept;
+void thawClockForTesting() noexcept;
 } // namespace vk05platform

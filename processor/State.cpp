@@ -119,7 +119,7 @@ void migrateState (Vk05AudioProcessor& processor, juce::ValueTree& tree, int ver
     }
 }
 
-bool sanitiseStateXml (juce::XmlElement& xml)
+void sanitiseStateXml (juce::XmlElement& xml)
 {
     std::function<void (juce::XmlElement&)> clean = [&clean] (juce::XmlElement& element)
     {
@@ -136,7 +136,6 @@ bool sanitiseStateXml (juce::XmlElement& xml)
     };
 
     clean (xml);
-    return true;
 }
 } // namespace vk05
 

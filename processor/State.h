@@ -17,7 +17,7 @@ float readParamValue (const juce::ValueTree& tree, const juce::String& id, float
 void migrateState (Vk05AudioProcessor& processor, juce::ValueTree& tree, int version);
 
 /** Removes attributes that would reach JUCE's unbounded base-64 decoder, and non-finite
-    or absurd values, before the XML becomes a tree. Returns false when nothing may be loaded.
+    or absurd values, before the XML becomes a tree. What remains can always be loaded.
 */
-bool sanitiseStateXml (juce::XmlElement& xml);
+void sanitiseStateXml (juce::XmlElement& xml);
 } // namespace vk05

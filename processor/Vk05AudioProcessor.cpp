@@ -1,6 +1,7 @@
 #include "processor/Vk05AudioProcessor.h"
 #include "editor/Vk05AudioProcessorEditor.h"
 
+#include "analysis/Focus.h"
 #include "platform/Clock.h"
 #include "processor/Parameters.h"
 #include "ui_kit/Fonts.h"
@@ -223,8 +224,7 @@ bool Vk05AudioProcessor::isReferenceLineShown() const
 
 bool Vk05AudioProcessor::focusUsesReference() const
 {
-    const auto index = static_cast<int> (focus->load());
-    return ! (index >= 1 && index <= 5);
+    return velk::focusUsesReference (static_cast<int> (focus->load()));
 }
 
 Vk05AudioProcessor::TimingStats Vk05AudioProcessor::takeTimingStats()

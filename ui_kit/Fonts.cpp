@@ -96,8 +96,8 @@ namespace
         return tag == 0x00010000 || tag == 0x4f54544f /* OTTO */ || tag == 0x74727565 /* true */;
     }
 
-    /** FreeType kerns only from a font's 'kern' table; without one there is
-        nothing to measure (the faces' GPOS kerning is not used by JUCE). */
+    /** FreeType kerns only from a font's 'kern' table (GPOS is not read);
+        without one there is nothing to measure. */
     bool hasKernTable (const void* data, size_t size)
     {
         const auto* bytes = static_cast<const juce::uint8*> (data);
@@ -108,6 +108,24 @@ namespace
                 return true;
 
         return false;
+    }
+
+    // The object the holders share, registered by its own constructor so the
+    // font functions can read it without taking a holder on every call.
+    juce::SpinLock sharedFontsLock;
+    Fonts* sharedFonts = nullptr;
+
+    juce::Typeface::Ptr currentFace (juce::Typeface::Ptr Fonts::*face)
+    {
+        {
+            const juce::SpinLock::ScopedLockType lock (sharedFontsLock);
+
+            if (sharedFonts != nullptr)
+                return sharedFonts->*face;
+        }
+
+        static const Fonts unheld { Fonts::Unshared {} };
+        return unheld.*face;
     }
 
     juce::Font makeFont (const juce::Typeface::Ptr& typeface, float height, float kerning)
@@ -134,7 +152,30 @@ namespace
 Fonts::Fonts()
 {
     warmUpState.store (0);
+    makeFaces();
 
+    // A second object made beside the shared one (a benchmark does) stays unregistered.
+    const juce::SpinLock::ScopedLockType lock (sharedFontsLock);
+
+    if (sharedFonts == nullptr)
+        sharedFonts = this;
+}
+
+Fonts::Fonts (Unshared)
+{
+    makeFaces();
+}
+
+Fonts::~Fonts()
+{
+    const juce::SpinLock::ScopedLockType lock (sharedFontsLock);
+
+    if (sharedFonts == this)
+        sharedFonts = nullptr;
+}
+
+void Fonts::makeFaces()
+{
     regular = makeTypeface (quorvelres::QuorvelSansCnRegular_otf, (size_t) quorvelres::QuorvelSansCnRegular_otfSize);
     medium = regular;
     bold = makeTypeface (quorvelres::QuorvelSansCnBold_otf, (size_t) quorvelres::QuorvelSansCnBold_otfSize);
@@ -146,12 +187,10 @@ Fonts::Fonts()
     PreloadedTypeface::loadFallbackGlyphs();
 }
 
-Fonts::~Fonts() = default;
-
 Fonts* Fonts::instance()
 {
-    juce::SharedResourcePointer<Fonts> holder;
-    return &holder.getObject();
+    const juce::SpinLock::ScopedLockType lock (sharedFontsLock);
+    return sharedFonts;
 }
 
 void Fonts::startWarmUp()
@@ -259,16 +298,13 @@ const std::vector<juce::juce_wchar>& Fonts::getCodePoints()
 //==============================================================================
 juce::Font font (float size, int weight, float kerning)
 {
-    // A holder for the call keeps the faces alive even when nobody else holds them.
-    const juce::SharedResourcePointer<Fonts> fonts;
-    const auto& typeface = weight < 1 ? fonts->regular : (weight == 1 ? fonts->medium : fonts->bold);
-    return makeFont (typeface, size * 1.62f, kerning);
+    const auto face = weight < 1 ? &Fonts::regular : (weight == 1 ? &Fonts::medium : &Fonts::bold);
+    return makeFont (currentFace (face), size * 1.62f, kerning);
 }
 
 juce::Font numberFont (float size, bool bold, float kerning)
 {
-    const juce::SharedResourcePointer<Fonts> fonts;
-    return makeFont (bold ? fonts->numbersBold : fonts->numbers, size * 1.62f, kerning);
+    return makeFont (currentFace (bold ? &Fonts::numbersBold : &Fonts::numbers), size * 1.62f, kerning);
 }
 
 juce::Font captionFont (float size)

@@ -13,7 +13,8 @@ extern std::function<void (const juce::String&)> logSink;
 
 /** The interface's typefaces: one condensed sans family, regular and bold,
     compiled into the program. Reached through juce::SharedResourcePointer<Fonts>:
-    the first holder makes it, the last one to go destroys it.
+    the first holder makes it, the last one to go destroys it. font() and
+    numberFont() read the faces of that object without taking a holder.
 
     Every glyph of the embedded faces is loaded when the faces are made, and
     the typefaces never change after that, so any thread may lay text out with
@@ -36,7 +37,7 @@ struct Fonts
     static inline juce::String warmUpNote;
     static inline std::atomic<bool> noteWritten { false };
 
-    /** The shared object; valid only while some other holder keeps it alive. */
+    /** The shared object while some holder keeps it alive, else nullptr. */
     static Fonts* instance();
 
     /** Launches the warm-up once per shared object (state 0 to 1). */
@@ -52,11 +53,23 @@ struct Fonts
     /** The characters both embedded faces cover. */
     static const std::vector<juce::juce_wchar>& getCodePoints();
 
+    /** Faces that no holder shares and that leave the warm-up alone: what the
+        font functions draw with while nobody holds the fonts. */
+    struct Unshared
+    {
+    };
+    explicit Fonts (Unshared);
+
+private:
+    void makeFaces();
+
     JUCE_DECLARE_NON_COPYABLE (Fonts)
 };
 
 /** An interface font: weight below 1 regular, 1 medium, 2 and above bold;
-    its height is size x 1.62. */
+    its height is size x 1.62. The faces come from the shared object while
+    anyone holds it; with no holder at all (a test or a tool drawing on its
+    own) from faces made once for the process, never afresh per call. */
 juce::Font font (float size, int weight = 0, float kerning = 0.0f);
 
 /** A font for numeric readouts. */

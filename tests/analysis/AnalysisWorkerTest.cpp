@@ -157,7 +157,7 @@ TEST (WorkerThreshold, ALearnedThresholdReachesItsParameterWithoutAnEditor)
 
     ASSERT_TRUE (waitUntil ([&]
                             { return processor.learnedThresholdDb[3].load() < -999.0f; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vk05test::pumpMessages (50);
     EXPECT_NEAR (processor.bandParams[3].dthr->load(), -27.3f, 1e-4f);
 }
 

@@ -73,3 +73,24 @@ TEST (FocusTuning, NamesMatchTheIndexes)
     EXPECT_EQ (names[7], "Keys");
     EXPECT_EQ (&names, &getFocusNames());
 }
+
+TEST (FocusTuning, AReferenceReplacesThePeakRulesForMixDrumBusKeysAndOutOfRangeFocuses)
+{
+    const std::pair<int, bool> cases[] {
+        { 0, true },
+        { 1, false },
+        { 2, false },
+        { 3, false },
+        { 4, false },
+        { 5, false },
+        { 6, true },
+        { 7, true },
+        { 8, true }, // out of range either way: as "Mix"
+        { 100, true },
+        { -1, true },
+        { INT_MIN, true },
+    };
+
+    for (const auto& [index, expected] : cases)
+        EXPECT_EQ (focusUsesReference (index), expected) << index;
+}

@@ -15,7 +15,7 @@ using Kind = velk::InsightKind;
 
 void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vk05test::pumpMessages (30);
 }
 
 velk::Insight finding (Kind kind, float hz, float gainDb = 0.0f, float q = 1.0f)

@@ -8,6 +8,18 @@
 
 using velk::SpectrumAccumulator;
 
+namespace velk
+{
+struct SpectrumAccumulatorTestAccess
+{
+    static std::unique_ptr<SpectrumAccumulator> withFailingAllocation()
+    {
+        return std::unique_ptr<SpectrumAccumulator> (new SpectrumAccumulator ([] (size_t, size_t) -> void*
+                                                                              { return nullptr; }));
+    }
+};
+} // namespace velk
+
 namespace
 {
 constexpr int bins = SpectrumAccumulator::numBins;
@@ -185,4 +197,23 @@ TEST (SpectrumAccumulator, ResetStartsAFreshListen)
     EXPECT_FLOAT_EQ (acc->binMeanDb[5], -70.0f);
     EXPECT_EQ (acc->binVarianceDb[5], 0.0f);
     EXPECT_EQ (acc->segmentFrames[0], 2);
+}
+
+TEST (SpectrumAccumulator, WithoutItsSegmentBlockItKeepsTheWholeStreamAndOpensNoSegments)
+{
+    auto acc = velk::SpectrumAccumulatorTestAccess::withFailingAllocation();
+    ASSERT_EQ (acc->segmentMeanDb, nullptr);
+
+    const auto quiet = flatFrame (-40.0f), loud = flatFrame (-20.0f);
+
+    for (int frame = 0; frame < 100; ++frame)
+        acc->addFrame (frame % 2 == 0 ? quiet.data() : loud.data());
+
+    EXPECT_EQ (acc->frameCount, 100);
+    EXPECT_EQ (acc->segmentCount, 0);
+    EXPECT_NEAR (acc->binMeanDb[100], -30.0f, 1.0e-3f);
+    EXPECT_NEAR (acc->binVarianceDb[100], 100.0f, 1.0e-2f);
+
+    acc->reset();
+    EXPECT_EQ (acc->frameCount, 0);
 }

@@ -1,6 +1,8 @@
 #include "diagnostics/StartupTrace.h"
 
 #include "platform/Clock.h"
+#include "support/FrozenClock.h"
+#include "support/MessagePump.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,11 +14,16 @@ namespace
 {
 constexpr int prefixLength = 13; // eight characters of time, then " ms  "
 
-juce::StringArray linesOf (const juce::MemoryBlock& block)
+juce::StringArray linesOf (const juce::String& text)
 {
-    auto lines = juce::StringArray::fromLines (block.toString());
+    auto lines = juce::StringArray::fromLines (text);
     lines.removeEmptyStrings (false);
     return lines;
+}
+
+juce::StringArray linesOf (const juce::MemoryBlock& block)
+{
+    return linesOf (block.toString());
 }
 
 double stampOf (const juce::String& line)
@@ -41,7 +48,9 @@ bool hasValidPrefix (const juce::String& line)
            && stamp.substring (0, 8 - number.length()).containsOnly (" ");
 }
 
-/** A trace writing into a memory block, stepped by hand on the message thread. */
+/** A trace writing into a memory block, stepped by hand on the message thread
+    with the clock held still: time moves only when the test moves it.
+*/
 struct Rig
 {
     Rig()
@@ -55,7 +64,7 @@ struct Rig
     void answerPings()
     {
         for (int i = 0; i < 500 && state.answer->load() == -1.0; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            vk05test::pumpMessages (1);
 
         ASSERT_NE (state.answer->load(), -1.0);
     }
@@ -99,15 +108,42 @@ struct Rig
 
     static constexpr float budgetUs = 512.0f * 1.0e6f / 48000.0f; // 10.67 ms
 
+    vk05test::FrozenClock clock;
     juce::MemoryBlock output;
     StartupTrace trace;
     StartupTrace::WatchdogState state;
 };
 
-int msIn (const juce::String& text, const juce::String& before)
+/** Text the trace thread writes while the test reads it. */
+struct SharedText
 {
-    return text.fromFirstOccurrenceOf (before, false, false).getIntValue();
-}
+    juce::String read() const
+    {
+        const juce::ScopedLock sl (lock);
+        return text;
+    }
+
+    juce::CriticalSection lock;
+    juce::String text;
+};
+
+struct SharedTextStream final : juce::OutputStream
+{
+    explicit SharedTextStream (std::shared_ptr<SharedText> targetToUse) : target (std::move (targetToUse)) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const juce::ScopedLock sl (target->lock);
+        target->text += juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes);
+        return true;
+    }
+
+    void flush() override {}
+    juce::int64 getPosition() override { return 0; }
+    bool setPosition (juce::int64) override { return false; }
+
+    std::shared_ptr<SharedText> target;
+};
 } // namespace
 
 //==============================================================================
@@ -145,15 +181,11 @@ TEST (StartupTrace, WriteStampsEachLineWithElapsedTime)
     EXPECT_TRUE (rig.output.toString().endsWith ("editor: window shown\n"));
 
     for (const auto& line : lines)
-    {
-        EXPECT_TRUE (hasValidPrefix (line)) << line;
-        EXPECT_GE (stampOf (line), 1234.5);
-        EXPECT_LT (stampOf (line), 1334.5);
-    }
+        EXPECT_EQ (line.substring (0, prefixLength), "  1234.5 ms  ") << line;
 
     EXPECT_EQ (textOf (lines[0]), "processor: constructed");
     EXPECT_EQ (textOf (lines[1]), "editor: window shown");
-    EXPECT_NEAR (rig.trace.elapsedMs(), stampOf (lines[1]), 100.0);
+    EXPECT_EQ (rig.trace.elapsedMs(), 1234.5);
 }
 
 TEST (StartupTrace, WriteLinesSharesOnePrefix)
@@ -166,7 +198,7 @@ TEST (StartupTrace, WriteLinesSharesOnePrefix)
     ASSERT_EQ (lines.size(), 4);
 
     const auto prefix = lines[0].substring (0, prefixLength);
-    EXPECT_TRUE (hasValidPrefix (lines[0]));
+    EXPECT_EQ (prefix, "    42.0 ms  ");
 
     const char* expected[] = { "first", "second", "", "fourth" };
 
@@ -257,10 +289,7 @@ TEST (StartupTraceWatchdog, AudioGapIsReportedAndRecovers)
 
     auto stalls = rig.stallReports();
     ASSERT_EQ (stalls.size(), 1) << rig.texts().joinIntoString ("\n");
-    EXPECT_TRUE (stalls[0].startsWith ("STALL 1: audio stopped ")) << stalls[0];
-    EXPECT_TRUE (stalls[0].endsWith (" ms ago, message thread answering. Snapshots:")) << stalls[0];
-    EXPECT_GE (msIn (stalls[0], "stopped "), 100);
-    EXPECT_LE (msIn (stalls[0], "stopped "), 500); // real time passes too on a loaded machine
+    EXPECT_EQ (stalls[0], "STALL 1: audio stopped 100 ms ago, message thread answering. Snapshots:");
 
     // Still stopped: no recovery yet, and no second report inside 500 ms.
     rig.answerPings();
@@ -329,9 +358,7 @@ TEST (StartupTraceWatchdog, StoppedHostIsNotReportedUntilAudioReturns)
 
     const auto stalls = rig.stallReports();
     ASSERT_EQ (stalls.size(), 1);
-    EXPECT_TRUE (stalls[0].startsWith ("STALL 1: audio stopped ")) << stalls[0];
-    EXPECT_GE (msIn (stalls[0], "stopped "), 100);
-    EXPECT_LE (msIn (stalls[0], "stopped "), 500); // real time passes too on a loaded machine
+    EXPECT_EQ (stalls[0], "STALL 1: audio stopped 100 ms ago, message thread answering. Snapshots:");
 }
 
 TEST (StartupTraceWatchdog, BlockedMessageThreadIsReportedAndRecovers)
@@ -344,10 +371,7 @@ TEST (StartupTraceWatchdog, BlockedMessageThreadIsReportedAndRecovers)
 
     auto stalls = rig.stallReports();
     ASSERT_EQ (stalls.size(), 1) << rig.texts().joinIntoString ("\n");
-    EXPECT_TRUE (stalls[0].startsWith ("STALL 1: audio flowing, message thread not answering for ")) << stalls[0];
-    EXPECT_TRUE (stalls[0].endsWith (" ms. Snapshots:")) << stalls[0];
-    EXPECT_GE (msIn (stalls[0], "for "), 50);
-    EXPECT_LE (msIn (stalls[0], "for "), 450); // real time passes too on a loaded machine
+    EXPECT_EQ (stalls[0], "STALL 1: audio flowing, message thread not answering for 50 ms. Snapshots:");
 
     // Still blocked.
     vk05platform::advanceClockForTesting (30.0);
@@ -387,8 +411,9 @@ TEST (StartupTraceWatchdog, ThirtyReportsAtMostAndHalfASecondApart)
     {
         EXPECT_TRUE (textOf (stampedReports[i]).startsWith ("STALL " + juce::String (i + 1) + ": audio stopped ")) << stampedReports[i];
 
+        // A gap every 300 ms, and reports more than 500 ms apart: every second gap.
         if (i > 0)
-            EXPECT_GT (stampOf (stampedReports[i]) - stampOf (stampedReports[i - 1]), 500.0 - 0.1);
+            EXPECT_EQ (stampOf (stampedReports[i]) - stampOf (stampedReports[i - 1]), 600.0);
     }
 
     EXPECT_EQ (rig.textsStartingWith ("STALL 30 over"), juce::StringArray ("STALL 30 over (audio is back)"));
@@ -415,9 +440,7 @@ TEST (StartupTraceWatchdog, SummaryCarriesTheAudioCounters)
 
     const auto next = rig.textsStartingWith ("S ");
     ASSERT_EQ (next.size(), 2);
-    EXPECT_TRUE (next[1].startsWith ("S audio_ms 0.000 late 0 gap_ms ")) << next[1];
-    EXPECT_TRUE (next[1].endsWith (" blocks 0")) << next[1];
-    EXPECT_NE (next[1].fromFirstOccurrenceOf ("msg_ms ", false, false).upToFirstOccurrenceOf (" ", false, false), "-");
+    EXPECT_EQ (next[1], "S audio_ms 0.000 late 0 gap_ms 0.00 msg_ms 0.0 blocks 0");
 }
 
 TEST (StartupTraceWatchdog, AfterTwentySecondsOnlySlowLinesAndHeartbeats)
@@ -448,22 +471,12 @@ TEST (StartupTraceWatchdog, AfterTwentySecondsOnlySlowLinesAndHeartbeats)
     rig.block (true, 6000.0f);
     rig.pass();
 
-    const auto slow = rig.textsStartingWith ("SLOW ");
-    ASSERT_EQ (slow.size(), 1) << rig.texts().joinIntoString ("\n");
-    EXPECT_TRUE (slow[0].startsWith ("SLOW audio_ms 6.000 late 1 gap_ms ")) << slow[0];
-    EXPECT_TRUE (slow[0].endsWith (" blocks 1")) << slow[0];
+    EXPECT_EQ (rig.textsStartingWith ("SLOW "), juce::StringArray ("SLOW audio_ms 6.000 late 1 gap_ms 0.00 msg_ms 0.0 blocks 1"));
 
-    // About 10 s after the announcement, one heartbeat.
+    // 10 s after the announcement, one heartbeat, and nothing else slow.
     quietPasses (50);
-    EXPECT_EQ (rig.textsStartingWith ("S ").size(), 1) << rig.texts().joinIntoString ("\n");
-
-    // A loaded machine may answer a ping slowly in real time; only the block is slow audio.
-    int slowAudio = 0;
-
-    for (const auto& line : rig.textsStartingWith ("SLOW "))
-        slowAudio += line.startsWith ("SLOW audio_ms 6.000") ? 1 : 0;
-
-    EXPECT_EQ (slowAudio, 1);
+    EXPECT_EQ (rig.textsStartingWith ("S "), juce::StringArray ("S audio_ms 0.000 late 0 gap_ms 0.00 msg_ms 0.0 blocks 0"));
+    EXPECT_EQ (rig.textsStartingWith ("SLOW ").size(), 1);
 }
 
 TEST (StartupTraceWatchdog, LatePingAnswerAfterTheTraceIsGoneDoesNothing)
@@ -476,41 +489,45 @@ TEST (StartupTraceWatchdog, LatePingAnswerAfterTheTraceIsGoneDoesNothing)
         answer = rig.state.answer;
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vk05test::pumpMessages (20);
     EXPECT_EQ (answer->load(), -1.0);
 }
 
 TEST (StartupTraceWatchdog, RunningThreadPingsAndStopsPromptly)
 {
-    juce::MemoryBlock output;
+    const auto output = std::make_shared<SharedText>();
 
     {
         StartupTrace trace;
-        trace.setOutputStream (std::make_unique<juce::MemoryOutputStream> (output, false));
+        trace.setOutputStream (std::make_unique<SharedTextStream> (output));
         trace.startThread();
 
-        for (int i = 0; i < 25; ++i)
+        // Runs until a summary times an answered ping, however slowly the machine goes.
+        const auto timedPing = [&output]
+        {
+            for (const auto& line : linesOf (output->read()))
+                if (textOf (line).startsWith ("S ") && ! textOf (line).contains ("msg_ms -"))
+                    return true;
+
+            return false;
+        };
+
+        for (int i = 0; i < 30000 && ! timedPing(); ++i)
         {
             trace.recordAudioBlock (300.0f, 0.0f, 10000.0f, false);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            vk05test::pumpMessages (1);
         }
+
+        EXPECT_TRUE (timedPing()) << output->read();
     }
 
-    const auto lines = linesOf (output);
+    const auto lines = linesOf (output->read());
     ASSERT_GE (lines.size(), 2);
 
-    bool timedPing = false;
-
     for (const auto& line : lines)
-    {
         EXPECT_TRUE (hasValidPrefix (line)) << line;
 
-        if (textOf (line).startsWith ("S ") && ! textOf (line).contains ("msg_ms -"))
-            timedPing = true;
-    }
-
-    EXPECT_TRUE (timedPing) << lines.joinIntoString ("\n");
-
+    // Stopped by asking, not by force at the 2 s limit.
     const auto last = textOf (lines[lines.size() - 1]);
     ASSERT_TRUE (last.startsWith ("trace end (plug-in closed; trace thread took ")) << last;
     EXPECT_LT (last.fromFirstOccurrenceOf ("took ", false, false).getDoubleValue(), 2000.0);

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/MessagePump.h"
+
 #include <memory>
 #include <random>
 
@@ -49,11 +51,5 @@ inline bool allFinite (const juce::AudioBuffer<float>& buffer)
                 return false;
 
     return true;
-}
-
-/** Lets queued host-side messages arrive. */
-inline void pumpMessages (int milliseconds = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 } // namespace vk05test

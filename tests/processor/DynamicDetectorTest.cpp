@@ -250,7 +250,7 @@ TEST (DynamicBands, ALearnedThresholdIsHeardWithoutAnEditor)
     EXPECT_GT (level, 0.85f);
 
     // The worker hands the value to the message thread, which writes "dthr".
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    vk05test::pumpMessages (100);
     EXPECT_NEAR (processor.bandParams[2].dthr->load(), learned, 0.051);
 
     // Once "dthr" is set, it wins.

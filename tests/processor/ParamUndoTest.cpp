@@ -1,5 +1,6 @@
 #include "processor/ParamUndo.h"
 #include "processor/Vk05AudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using Step = vk05::ParamUndo::Step;
 
 void pump()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vk05test::pumpMessages (30);
 }
 
 struct GestureCounter : public juce::AudioProcessorParameter::Listener

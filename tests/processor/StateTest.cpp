@@ -317,7 +317,7 @@ TEST (SavedState, AGestureAfterALoadIsRecorded)
     gain->beginChangeGesture();
     gain->setValueNotifyingHost (gain->convertTo0to1 (5.0f));
     gain->endChangeGesture();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vk05test::pumpMessages (50);
 
     ASSERT_TRUE (p.undo->undo());
     EXPECT_FLOAT_EQ (value (p, "b2_gain"), 0.0f);

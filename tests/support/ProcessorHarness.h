@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/Vk05AudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <random>
 

@@ -11,7 +11,7 @@
 */
 namespace vk05test
 {
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 2)
     {

@@ -68,7 +68,7 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
 {
     quorvelui::ChoiceSelector selector (voicing(), { "CLEAN", "MUSICAL" }, "Voicing");
     selector.setSize (200, 30);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vk05test::pumpMessages (20);
     ASSERT_FALSE (processor.undo->undoManager.canUndo());
 
     {
@@ -79,12 +79,12 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
         EXPECT_EQ (counter.changes, 1);
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vk05test::pumpMessages (50);
     EXPECT_EQ (selector.current, 1);
     ASSERT_TRUE (processor.undo->undoManager.canUndo());
 
     ASSERT_TRUE (processor.undo->undo());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vk05test::pumpMessages (20);
     EXPECT_EQ (juce::roundToInt (voicing().convertFrom0to1 (voicing().getValue())), 0);
     EXPECT_EQ (selector.current, 0);
     EXPECT_FALSE (processor.undo->undoManager.canUndo());
@@ -117,6 +117,8 @@ TEST_F (ChoiceSelectorTest, SelectorRenders)
 {
     const juce::SharedResourcePointer<quorvelui::Fonts> fonts;
     quorvelui::Look look;
+    using vk05uitest::hasPixelNear;
+    using vk05uitest::pixelAt;
 
     struct Case
     {
@@ -124,12 +126,19 @@ TEST_F (ChoiceSelectorTest, SelectorRenders)
         int height;
         bool dimmed;
         int hovered;
+        float gapX; // the middle of the gap between the two segments
     };
 
-    const Case cases[] { { "selector_tall", 34, false, 0 }, { "selector_short", 22, false, -1 }, { "selector_dimmed", 34, true, -1 } };
+    // Two segments in 200 px: 5 px apart when taller than 24 px (97.5 wide), else 3 px (98.5 wide).
+    const Case cases[] {
+        { "selector_tall", 34, false, 0, 100.0f },
+        { "selector_short", 22, false, -1, 100.0f },
+        { "selector_dimmed", 34, true, -1, 100.0f },
+    };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         quorvelui::ChoiceSelector selector (voicing(), { "CLEAN", "MUSICAL" }, {});
         selector.setLookAndFeel (&look);
         selector.setSize (200, c.height);
@@ -137,10 +146,35 @@ TEST_F (ChoiceSelectorTest, SelectorRenders)
         selector.hovered = c.hovered;
         selector.current = 1;
 
+        const auto middle = (float) c.height / 2.0f;
+        const bool tall = c.height > 24;
+
         for (auto scale : { 1.0f, 2.0f })
         {
+            SCOPED_TRACE (scale);
             const auto image = selector.createComponentSnapshot (selector.getLocalBounds(), true, scale);
             EXPECT_EQ (image.getHeight(), juce::roundToInt ((float) c.height * scale));
+
+            // Faces, left of each label: opaque, or at 45 % when dimmed; the gap shows only shadow.
+            const auto unselected = pixelAt (image, { 4.0f, middle }, scale);
+            const auto selected = pixelAt (image, { 106.0f, middle }, scale);
+            EXPECT_EQ (selected.getAlpha(), c.dimmed ? unselected.getAlpha() : 255);
+            EXPECT_EQ (c.dimmed, selected.getAlpha() < 180) << (int) selected.getAlpha();
+            EXPECT_LT (pixelAt (image, { c.gapX, middle }, scale).getAlpha(), 180);
+
+            if (! c.dimmed)
+            {
+                // Selected 0x5a3b22 to 0x3e2a1b; hovered 0x3d3e39 to 0x2d2e2a; at rest 0x363733 to 0x282926.
+                const juce::Colour selectedMid (0xff4c321e), hoveredMid (0xff353631), restMid (0xff2f302c);
+                EXPECT_TRUE (hasPixelNear (image, { 106.0f, middle }, scale, selectedMid, 14));
+                EXPECT_TRUE (hasPixelNear (image, { 4.0f, middle }, scale, c.hovered == 0 ? hoveredMid : restMid, 10));
+            }
+
+            // The underline, 0.4 of the segment wide, 5 px above the bottom of the selected one only.
+            const auto underlineY = (float) c.height - 4.0f;
+            EXPECT_EQ (hasPixelNear (image, { 151.25f, underlineY }, scale, quorvelui::palette::accent, 30), tall && ! c.dimmed);
+            EXPECT_FALSE (hasPixelNear (image, { 48.75f, underlineY }, scale, quorvelui::palette::accent, 30));
+
             EXPECT_TRUE (vk05uitest::writePng (image, juce::String (c.name) + (scale > 1.0f ? "_2x" : "_1x")));
         }
 

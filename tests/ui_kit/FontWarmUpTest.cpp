@@ -48,7 +48,7 @@ TEST (FontWarmUpTest, StateGoesFromNotStartedToRunningToDoneAndBackWithFreshFont
         // Done stays done for as long as these fonts live.
         Fonts::startWarmUp();
         EXPECT_EQ (Fonts::warmUpState.load(), 2);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        vk05test::pumpMessages (20);
         EXPECT_EQ (Fonts::warmUpState.load(), 2);
     }
 
@@ -66,7 +66,7 @@ TEST (FontWarmUpTest, StartingWhileRunningLaunchesNothing)
     // A running state that no job will finish: a second launch would end it.
     Fonts::warmUpState.store (1);
     Fonts::startWarmUp();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    vk05test::pumpMessages (100);
     EXPECT_EQ (Fonts::warmUpState.load(), 1);
 
     Fonts::warmUpState.store (2);

@@ -177,25 +177,65 @@ TEST (FontsTest, AFontOutlivesEveryHolder)
 {
     ASSERT_TRUE (vk05uitest::waitUntilFontsReleased());
 
-    // With no holder left, the font keeps its own reference to the face.
+    auto holder = std::make_unique<juce::SharedResourcePointer<Fonts>>();
     const auto f = quorvelui::font (11.0f, 2);
+    const auto* bold = (*holder)->bold.get();
+    holder.reset();
+
+    // The font keeps its own reference to the face.
+    EXPECT_EQ (f.getTypefacePtr().get(), bold);
     EXPECT_GT (f.getStringWidthFloat ("LEVEL"), 0.0f);
     EXPECT_EQ (f.getTypefacePtr()->getStyle(), "Bold");
 }
 
-TEST (FontsTest, MakeTypefaceKeepsTheKerningOfAFaceThatHasIt)
+TEST (FontsTest, WithNobodyHoldingTheFontsNoCallMakesThemAfresh)
 {
-    // The embedded faces carry no 'kern' table; a system face that does checks the copy.
-    const juce::File kerned ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE (vk05uitest::waitUntilFontsReleased());
+    ASSERT_EQ (Fonts::instance(), nullptr);
 
-    if (! kerned.existsAsFile())
-        GTEST_SKIP() << "no DejaVu Sans on this machine";
+    // Fresh shared fonts would reset this to "not started".
+    Fonts::warmUpState.store (2);
 
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (kerned.loadFileAsData (bytes));
+    const auto first = quorvelui::font (12.0f, 2);
+    const auto second = quorvelui::font (12.0f, 2);
+    EXPECT_EQ (first.getTypefacePtr(), second.getTypefacePtr());
+    EXPECT_EQ (quorvelui::numberFont (12.0f, false).getTypefacePtr(), quorvelui::font (12.0f, 0).getTypefacePtr());
+    EXPECT_EQ (first.getTypefacePtr()->getStyle(), "Bold");
+    EXPECT_EQ (Fonts::warmUpState.load(), 2);
+    EXPECT_EQ (Fonts::instance(), nullptr);
 
-    auto original = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
-    auto copy = quorvelui::makeTypeface (bytes.getData(), bytes.getSize());
+    // Once somebody holds them, the font functions use the shared faces.
+    const juce::SharedResourcePointer<Fonts> fonts;
+    EXPECT_EQ (Fonts::instance(), &fonts.getObject());
+    EXPECT_EQ (quorvelui::font (12.0f, 2).getTypefacePtr(), fonts->bold);
+}
+
+TEST (FontsTest, TheEmbeddedFacesAreKerned)
+{
+    const juce::SharedResourcePointer<Fonts> fonts;
+
+    for (auto weight : { 0, 2 })
+    {
+        SCOPED_TRACE (weight);
+        const auto f = quorvelui::font (13.0f, weight);
+        const auto pair = f.getStringWidthFloat ("AV");
+        const auto apart = f.getStringWidthFloat ("A") + f.getStringWidthFloat ("V");
+        RecordProperty ("AV width, weight " + std::to_string (weight), juce::String (pair, 3).toStdString() + " of " + juce::String (apart, 3).toStdString());
+
+        // The faces pull the pair together by several per cent of the height.
+        EXPECT_LT (pair, apart - 0.02f * f.getHeight());
+        EXPECT_NEAR (f.getStringWidthFloat ("HH"), 2.0f * f.getStringWidthFloat ("H"), 1.0e-4f);
+    }
+}
+
+TEST (FontsTest, MakeTypefaceKeepsTheKerningOfTheFace)
+{
+    const void* data = quorvelres::QuorvelSansCnRegular_otf;
+    const auto size = (size_t) quorvelres::QuorvelSansCnRegular_otfSize;
+
+    auto original = juce::Typeface::createSystemTypefaceFor (data, size);
+    auto copy = quorvelui::makeTypeface (data, size);
+    ASSERT_NE (original, nullptr);
     ASSERT_NE (copy, nullptr);
 
     const auto widthOf = [] (juce::Typeface& face, const char* text)

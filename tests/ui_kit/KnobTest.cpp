@@ -125,17 +125,45 @@ TEST (KnobTest, ADisabledKnobIsDrawnFaintly)
     EXPECT_LT (maxAlpha, 128);
 }
 
+juce::Point<float> onCircle (juce::Point<float> centre, float radius, float degrees)
+{
+    const auto t = juce::degreesToRadians (degrees);
+    return { centre.x + radius * std::sin (t), centre.y - radius * std::cos (t) };
+}
+
 TEST (KnobTest, ModernKnobRenders)
 {
     const juce::SharedResourcePointer<quorvelui::Fonts> fonts;
+    namespace palette = quorvelui::palette;
+    using vk05uitest::hasPixelNear;
+
+    // A 96 x 110 knob over its 24 px text box: the dial is drawn in 96 x 86,
+    // diameter 80 about (48, 43), arc radius 38, body radius 38 - 0.17 x 40.
+    const juce::Point<float> centre (48.0f, 43.0f);
+    const auto arcCore = palette::accent.brighter (0.2f);
+    constexpr float arcRadius = 38.0f, bodyRadius = 38.0f - 6.8f;
 
     for (auto scale : { 1.0f, 2.0f })
     {
+        SCOPED_TRACE (scale);
         const auto suffix = juce::String (scale > 1.0f ? "_2x" : "_1x");
+
+        // 7.8 of 0 to 12: the value angle is 225 + 0.65 x 270 = 400.5 degrees.
         const auto unipolar = renderKnob (false, 7.8, true, scale);
         EXPECT_EQ (unipolar.getWidth(), juce::roundToInt (96 * scale));
+        EXPECT_TRUE (hasPixelNear (unipolar, onCircle (centre, arcRadius, 270.0f), scale, arcCore));                 // on the arc
+        EXPECT_FALSE (hasPixelNear (unipolar, onCircle (centre, arcRadius, 90.0f), scale, arcCore));                 // past the value
+        EXPECT_TRUE (hasPixelNear (unipolar, onCircle (centre, 0.75f * bodyRadius, 40.5f), scale, palette::text));   // the pointer
+        EXPECT_FALSE (hasPixelNear (unipolar, onCircle (centre, 0.75f * bodyRadius, 220.5f), scale, palette::text)); // the body's far side
+        EXPECT_LT (vk05uitest::pixelAt (unipolar, centre, scale).getBrightness(), 0.2f);
         EXPECT_TRUE (vk05uitest::writePng (unipolar, "modern_knob" + suffix));
-        EXPECT_TRUE (vk05uitest::writePng (renderKnob (true, -4.5, true, scale), "modern_knob_bipolar" + suffix));
+
+        // -4.5 of -12 to 12: the arc runs from the top back to 309.4 degrees.
+        const auto bipolar = renderKnob (true, -4.5, true, scale);
+        EXPECT_TRUE (hasPixelNear (bipolar, onCircle (centre, arcRadius, 330.0f), scale, arcCore));
+        EXPECT_FALSE (hasPixelNear (bipolar, onCircle (centre, arcRadius, 30.0f), scale, arcCore));
+        EXPECT_FALSE (hasPixelNear (bipolar, onCircle (centre, arcRadius, 270.0f), scale, arcCore));
+        EXPECT_TRUE (vk05uitest::writePng (bipolar, "modern_knob_bipolar" + suffix));
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FrozenClock.h"
 #include "tests/ui_kit/UiTestHelpers.h"
 #include "ui_kit/DrawingHelpers.h"
 #include "ui_kit/Fonts.h"
@@ -15,8 +16,16 @@ class LookTest : public ::testing::Test
 protected:
     void TearDown() override { quorvelui::logSink = nullptr; }
 
+    /** Collects what the look reports into `logged`. */
+    void captureLog()
+    {
+        quorvelui::logSink = [this] (const juce::String& text)
+        { logged.add (text); };
+    }
+
     const juce::SharedResourcePointer<quorvelui::Fonts> fonts;
     quorvelui::Look look;
+    juce::StringArray logged;
 };
 
 TEST_F (LookTest, ColourIds)
@@ -186,34 +195,48 @@ TEST_F (LookTest, TooltipBoxesOfEmptyAndLongTips)
     EXPECT_GT (bounds.getHeight(), 14 + 8 * 13); // wrapped onto many lines
 }
 
-TEST_F (LookTest, TooltipReportsItsLayoutAndOnlySlowDrawing)
+TEST_F (LookTest, TooltipReportsEveryLayout)
 {
-    juce::StringArray lines;
-    quorvelui::logSink = [&lines] (const juce::String& text)
-    { lines.add (text); };
+    captureLog();
 
-    look.getTooltipBounds ("Turn to set the frequency of this band.", { 5, 5 }, { 0, 0, 800, 600 });
-    look.getTooltipBounds ("Short", { 5, 5 }, { 0, 0, 800, 600 });
+    {
+        const vk05test::FrozenClock clock (2.5); // the layout takes one step
+        look.getTooltipBounds ("Turn to set the frequency of this band.", { 5, 5 }, { 0, 0, 800, 600 });
+        look.getTooltipBounds ("Short", { 5, 5 }, { 0, 0, 800, 600 });
+    }
 
-    ASSERT_EQ (lines.size(), 2);
-    EXPECT_TRUE (lines[0].startsWith ("tooltip shown: layout "));
-    EXPECT_TRUE (lines[0].endsWith (" ms (Turn to set the frequenc...)"));
-    EXPECT_TRUE (lines[1].endsWith (" ms (Short...)"));
-
-    // The number has one decimal.
-    const auto number = lines[0].fromFirstOccurrenceOf ("layout ", false, false).upToFirstOccurrenceOf (" ms", false, false);
-    EXPECT_EQ (number.fromFirstOccurrenceOf (".", false, false).length(), 1);
-
-    // A quick draw reports nothing.
-    lines.clear();
-    juce::Image image (juce::Image::ARGB, 200, 40, true);
-    juce::Graphics g (image);
-    look.drawTooltip (g, "Short", 200, 40);
-    EXPECT_TRUE (lines.isEmpty());
+    EXPECT_EQ (logged, juce::StringArray ("tooltip shown: layout 2.5 ms (Turn to set the frequenc...)", "tooltip shown: layout 2.5 ms (Short...)"));
 
     // Without a sink nothing is called.
+    logged.clear();
     quorvelui::logSink = nullptr;
     look.getTooltipBounds ("Short", { 5, 5 }, { 0, 0, 800, 600 });
+    EXPECT_TRUE (logged.isEmpty());
+}
+
+TEST_F (LookTest, TooltipReportsOnlyDrawingSlowerThanFourMilliseconds)
+{
+    captureLog();
+
+    const std::pair<double, const char*> cases[] {
+        { 0.0, nullptr },
+        { 4.0, nullptr }, // exactly the limit is not slow
+        { 4.06, "tooltip drawn in 4.1 ms" },
+        { 12.0, "tooltip drawn in 12.0 ms" },
+    };
+
+    for (const auto& [drawMs, expected] : cases)
+    {
+        SCOPED_TRACE (drawMs);
+        logged.clear();
+
+        juce::Image image (juce::Image::ARGB, 200, 40, true);
+        juce::Graphics g (image);
+        const vk05test::FrozenClock clock (drawMs); // the draw takes one step
+        look.drawTooltip (g, "Short", 200, 40);
+
+        EXPECT_EQ (logged, expected == nullptr ? juce::StringArray() : juce::StringArray (expected));
+    }
 }
 
 juce::Image renderLabel (quorvelui::Look& lookToUse, juce::Label& label)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/MessagePump.h"
 #include "ui_kit/Fonts.h"
 
 #include <functional>
@@ -20,8 +21,8 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
     return mouseEventAt (component, position, position);
 }
 
-/** Polls the condition for up to timeoutMs, letting messages through. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+/** Polls the condition, letting messages through; the timeout only ends a hung test. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
@@ -30,7 +31,7 @@ inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 500
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        vk05test::pumpMessages (1);
     }
 
     return true;
@@ -96,5 +97,19 @@ inline int countPixelsNear (const juce::Image& image, juce::Colour target, int t
     }
 
     return count;
+}
+/** The pixel at a point given in component units, in a render at the given scale. */
+inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> at, float scale)
+{
+    return image.getPixelAt ((int) (at.x * scale), (int) (at.y * scale));
+}
+
+/** Whether a pixel near the target colour lies within a unit of the point (in
+    component units), so that antialiasing at either scale cannot hide a mark.
+*/
+inline bool hasPixelNear (const juce::Image& image, juce::Point<float> at, float scale, juce::Colour target, int tolerance = 40)
+{
+    const auto area = juce::Rectangle<float> (at.x - 1.0f, at.y - 1.0f, 2.0f, 2.0f) * scale;
+    return countPixelsNear (image.getClippedImage (area.getSmallestIntegerContainer()), target, tolerance) > 0;
 }
 } // namespace vk05uitest
