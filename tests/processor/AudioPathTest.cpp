@@ -330,3 +330,117 @@ TEST_F (AudioPath, DisplayBinMapSpansTwentyHertzToTwentyKilohertz)
     for (int j = 1; j < 513; ++j)
         ASSERT_GE (Vk05ProcessorTestAccess::displayBin (processor, j), Vk05ProcessorTestAccess::displayBin (processor, j - 1));
 }
+
+//==============================================================================
+namespace
+{
+// Each reading moves this clock on by one step: a block lasts one step, and
+// the starts of two blocks lie two steps apart.
+std::atomic<int64_t> steppingNowTicks { 1000000000 };
+std::atomic<int64_t> stepTicks { 0 };
+
+int64_t steppingClock() noexcept
+{
+    return steppingNowTicks.fetch_add (stepTicks.load());
+}
+} // namespace
+
+TEST (BlockTiming, BudgetOverloadsAndLatenessFromTheBlockClock)
+{
+    struct Case
+    {
+        int64_t stepUs;
+        int overloads; // of three blocks
+        float maxLateUs;
+    };
+
+    // 480 samples at 48 kHz: a 10 ms budget, overloaded above 5 ms.
+    const Case cases[] = {
+        { 4000, 0, 0.0f },    // starts 8 ms apart: early, not late
+        { 5000, 0, 0.0f },    // exactly half the budget is no overload
+        { 6000, 3, 2000.0f }, // starts 12 ms apart: 2 ms late
+    };
+
+    for (const auto& c : cases)
+    {
+        Vk05AudioProcessor processor;
+        Vk05ProcessorTestAccess::setBlockClock (processor, steppingClock);
+        stepTicks = c.stepUs * 1000;
+        processor.prepareToPlay (rate, 480);
+
+        juce::AudioBuffer<float> buffer (2, 480 * 3);
+        fillNoise (buffer, 1);
+        processInBlocks (processor, buffer, 480);
+
+        const auto stats = processor.takeTimingStats();
+        EXPECT_EQ (stats.blocks, 3) << c.stepUs;
+        EXPECT_EQ (stats.blockSize, 480) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.blockBudgetUs, 10000.0f) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.maxBlockUs, (float) c.stepUs) << c.stepUs;
+        EXPECT_EQ (stats.overloads, c.overloads) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.maxLateUs, c.maxLateUs) << c.stepUs;
+    }
+}
+
+TEST (BlockTiming, TheFirstBlockAfterAPrepareIsNeverLate)
+{
+    Vk05AudioProcessor processor;
+    Vk05ProcessorTestAccess::setBlockClock (processor, steppingClock);
+    stepTicks = 1000000; // 1 ms blocks, 2 ms apart: never late at 10 ms
+    processor.prepareToPlay (rate, 480);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    fillNoise (buffer, 2);
+    processInBlocks (processor, buffer, 480);
+    processor.takeTimingStats();
+
+    // The host stops for a minute and prepares again.
+    steppingNowTicks += (int64_t) 60 * 1000000000;
+    processor.prepareToPlay (rate, 480);
+    processInBlocks (processor, buffer, 480);
+    processInBlocks (processor, buffer, 480);
+
+    const auto stats = processor.takeTimingStats();
+    EXPECT_EQ (stats.blocks, 2);
+    EXPECT_EQ (stats.maxLateUs, 0.0f);
+}
+
+TEST_F (AudioPath, MetersKeepTheLoudestSampleUntilTaken)
+{
+    setParam (processor, "link", 0.0f);
+    setParam (processor, "input", 6.0f);
+    setParam (processor, "output", -12.0f);
+    prepare (rate, 480);
+
+    // The output gain glides from 0 dB at a prepare: let it arrive.
+    juce::AudioBuffer<float> settle (2, 48000);
+    settle.clear();
+    processInBlocks (processor, settle, 480);
+    processor.takeInputPeak();
+    processor.takeOutputPeak();
+
+    const auto inputGain = std::pow (10.0f, 6.0f / 20.0f);
+    const auto outputGain = std::pow (10.0f, -12.0f / 20.0f);
+
+    // The loudest sample of two blocks, on either channel, either sign.
+    juce::AudioBuffer<float> blocks (2, 960);
+    blocks.clear();
+    blocks.setSample (1, 100, -0.4f);
+    blocks.setSample (0, 700, 0.25f);
+    processInBlocks (processor, blocks, 480);
+
+    EXPECT_NEAR (processor.takeInputPeak(), 0.4f * inputGain, 1e-5f);
+    EXPECT_NEAR (processor.takeOutputPeak(), 0.4f * inputGain * outputGain, 1e-5f);
+    EXPECT_EQ (processor.takeInputPeak(), 0.0f);
+    EXPECT_EQ (processor.takeOutputPeak(), 0.0f);
+
+    // Bypassed, the output meter reads the untouched input.
+    setParam (processor, "bypass", 1.0f);
+    processInBlocks (processor, settle, 480);
+    processor.takeOutputPeak();
+    blocks.clear();
+    blocks.setSample (0, 10, 0.3f);
+    processInBlocks (processor, blocks, 480);
+    EXPECT_NEAR (processor.takeOutputPeak(), 0.3f, 1e-6f);
+    EXPECT_NEAR (processor.takeInputPeak(), 0.3f * inputGain, 1e-5f);
+}

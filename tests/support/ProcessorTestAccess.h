@@ -88,12 +88,16 @@ struct Vk05ProcessorTestAccess
     }
 
     //==============================================================================
-    // The worker. Stop it first; the test thread then runs its steps.
+    // The worker. Stop it first; the test thread then runs its steps (all but
+    // the FIFO drain, which a stopped thread skips).
     static void stopWorker (Processor& p)
     {
         p.signalThreadShouldExit();
         p.stopThread (3000);
     }
+
+    /** Starts the worker thread again, with what the test set up. */
+    static void restartWorker (Processor& p) { p.startThread (juce::Thread::Priority::low); }
 
     /** Moves the processor's birth back, so the start-up settle is over. */
     static void settle (Processor& p) { p.createdAtMs -= 10000.0; }
@@ -127,6 +131,7 @@ struct Vk05ProcessorTestAccess
         to.segmentCount = from.segmentCount;
     }
 
+    static void setListenElapsed (Processor& p, float seconds) { p.listenElapsed = seconds; }
     static void evaluateInsights (Processor& p) { p.evaluateInsights(); }
     static void setListenState (Processor& p, Processor::ListenState s) { p.listenState.store ((int) s); }
 
