@@ -3,6 +3,7 @@
 #include "analysis/Focus.h"
 #include "analysis/PeakFindings.h"
 #include "analysis/ReferenceComparison.h"
+#include "platform/AtomicMax.h"
 #include "platform/Clock.h"
 #include "processor/Parameters.h"
 
@@ -45,10 +46,8 @@ Vk05AudioProcessor::ScopedMaxTimer::ScopedMaxTimer (std::atomic<float>& targetTo
 
 Vk05AudioProcessor::ScopedMaxTimer::~ScopedMaxTimer()
 {
-    const auto elapsedUs = (float) vk05platform::ticksToMicroseconds (vk05platform::highResolutionTicks() - startTicks);
-
-    if (elapsedUs > target.load())
-        target.store (elapsedUs);
+    // takeTimingStats exchanges the target from another thread at any moment.
+    vk05platform::raiseMax (target, (float) vk05platform::ticksToMicroseconds (vk05platform::highResolutionTicks() - startTicks));
 }
 
 //==============================================================================
@@ -304,7 +303,10 @@ void Vk05AudioProcessor::evaluateInsights()
 {
     const auto reference = getReferenceProfile();
     const auto startTicks = vk05platform::highResolutionTicks();
-    const double fs = sampleRate.load();
+
+    // A finished listen may be judged again later (a new reference), after a
+    // rate change: its bins keep the rate they were taken at.
+    const double fs = listenRate > 0.0 ? listenRate : sampleRate.load();
 
     const int raw = (int) focus->load();
     const int focusIndex = raw < 0 ? 0 : juce::jmin (raw, 7);
@@ -341,37 +343,6 @@ void Vk05AudioProcessor::evaluateInsights()
 
     insightsGeneration.fetch_add (1);
     trace->write ("worker: Insights evaluated in " + juce::String (evaluateUs.load() / 1000.0f, 1) + " ms");
-}
-
-// With no editor open, nobody's timer takes a learned threshold: post it to the
-// message thread so "dthr" follows the sound there too.
-void Vk05AudioProcessor::handOverLearnedThresholds()
-{
-    if (editorOpen.load())
-        return;
-
-    for (int band = 0; band < vk05::numBands; ++band)
-    {
-        const float learned = learnedThresholdDb[(size_t) band].exchange (-1000.0f);
-
-        if (learned < -999.0f)
-            continue;
-
-        std::weak_ptr<std::atomic<bool>> weakAlive = alive;
-        juce::MessageManager::callAsync ([this, weakAlive, band, learned]
-                                         {
-            const auto flag = weakAlive.lock();
-
-            if (flag == nullptr || ! flag->load())
-                return;
-
-            if (auto* p = parameters.getParameter (vk05::bandParamId (band, "dthr")))
-            {
-                p->beginChangeGesture();
-                p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (learned)));
-                p->endChangeGesture();
-            } });
-    }
 }
 
 //==============================================================================
@@ -420,28 +391,4 @@ void Vk05AudioProcessor::startListening()
 
     listenStartRequest.store (true);
     notify();
-}
-
-std::array<float, vk05::numBands> Vk05AudioProcessor::deliverLearnedThresholds()
-{
-    std::array<float, vk05::numBands> written {};
-    written.fill (-1000.0f);
-
-    for (int band = 0; band < vk05::numBands; ++band)
-    {
-        const float learned = learnedThresholdDb[(size_t) band].exchange (-1000.0f);
-
-        if (learned < -999.0f)
-            continue;
-
-        if (auto* p = parameters.getParameter (vk05::bandParamId (band, "dthr")))
-        {
-            p->beginChangeGesture();
-            p->setValueNotifyingHost (p->convertTo0to1 (p->getNormalisableRange().snapToLegalValue (learned)));
-            p->endChangeGesture();
-            written[(size_t) band] = learned;
-        }
-    }
-
-    return written;
 }

@@ -279,7 +279,7 @@ int Vk05AudioProcessor::applyInsight (const velk::Insight& insight, int target)
     if (dynamicCut)
     {
         setParameterValue (id ("dsens"), 0.5f);
-        learnRequest[(size_t) band].exchange (true);
+        requestLearn (band);
     }
 
     if (insight.hasAirShelf)

@@ -46,6 +46,9 @@ public:
     /** Records a failure: the text under the lock, then the state failed. */
     void setError (const juce::String& text);
 
+    /** Stops a running measurement and waits for it; a state of measuring becomes idle. */
+    void stopMeasuring();
+
     juce::String getErrorText() const;
     juce::String getDisplayName() const;
 
@@ -69,6 +72,7 @@ public:
     */
     std::function<void()> onStarting;
 
+private:
     mutable juce::SpinLock lock; // guards the three strings
     juce::String path;
     juce::String displayName;
@@ -76,8 +80,6 @@ public:
     std::atomic<int> state { (int) State::idle };
     std::atomic<float> progress { 0.0f };
 
-private:
-    void stopMeasuring();
     void fail (const juce::String& text);
     void measure (juce::AudioFormatReader& reader);
 

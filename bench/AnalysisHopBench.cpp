@@ -17,7 +17,7 @@ struct AnalysisHopBenchAccess
             p.outputRing[i] = 0.8f * p.inputRing[i];
         }
 
-        p.editorOpen = true;
+        p.setEditorOpen (true);
         p.listenState = (int) Vk05AudioProcessor::ListenState::listening;
         p.listenRate = p.sampleRate.load();
         p.listenElapsed = -1.0e9f; // never reaches the end of a listen

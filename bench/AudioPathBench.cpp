@@ -53,6 +53,7 @@ void runProcessor (benchmark::State& state, bool busy, bool automate)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     float freq = 1500.0f;
+    auto* band4Freq = processor.parameters.getRawParameterValue ("b4_freq");
 
     for (auto _ : state)
     {
@@ -62,7 +63,7 @@ void runProcessor (benchmark::State& state, bool busy, bool automate)
         {
             // A new target every block keeps the band's smoother, and so its redesign, busy in every chunk.
             freq = freq > 5000.0f ? 1500.0f : freq * 1.05f;
-            processor.bandParams[3].freq->store (freq);
+            band4Freq->store (freq);
         }
 
         processor.processBlock (buffer, midi);

@@ -1,5 +1,6 @@
 #include "diagnostics/StartupTrace.h"
 
+#include "platform/AtomicMax.h"
 #include "platform/Clock.h"
 
 #include <juce_events/juce_events.h>
@@ -9,14 +10,6 @@ namespace vk05diag
 namespace
 {
     constexpr double unanswered = -1.0;
-
-    // The audio counters' maxima have one writer, so a plain raise is enough;
-    // the watchdog takes them by exchange.
-    void raise (std::atomic<float>& value, float candidate) noexcept
-    {
-        if (candidate > value.load (std::memory_order_relaxed))
-            value.store (candidate, std::memory_order_relaxed);
-    }
 } // namespace
 
 StartupTrace::StartupTrace()
@@ -99,8 +92,9 @@ bool StartupTrace::hasOutputStream() const
 //==============================================================================
 void StartupTrace::recordAudioBlock (float blockUs, float lateUs, float budgetUs, bool overloaded) noexcept
 {
-    raise (maxAudioUs, blockUs);
-    raise (maxLateUs, lateUs);
+    // The watchdog takes these maxima by exchange at any moment.
+    vk05platform::raiseMax (maxAudioUs, blockUs);
+    vk05platform::raiseMax (maxLateUs, lateUs);
 
     if (overloaded)
         overloads.fetch_add (1);

@@ -1,5 +1,6 @@
 #include "processor/Vk05AudioProcessor.h"
 
+#include "platform/AtomicMax.h"
 #include "platform/Clock.h"
 
 #include <cmath>
@@ -49,28 +50,22 @@ void setBoth (vk05::Biquad (&pair)[2], const vk05::BiquadCoeffs& c) noexcept
     pair[0].setCoefficients (c);
     pair[1].setCoefficients (c);
 }
-
-void raiseMax (std::atomic<float>& target, float value) noexcept
-{
-    if (value > target.load (std::memory_order_relaxed))
-        target.store (value, std::memory_order_relaxed);
-}
 } // namespace
 
 //==============================================================================
 Vk05AudioProcessor::BlockTimer::BlockTimer (Vk05AudioProcessor& ownerToUse, int samples) noexcept
     : owner (ownerToUse),
-      startTicks (vk05platform::highResolutionTicks()),
+      startTicks (owner.blockClock()),
       numSamples (samples)
 {
 }
 
 Vk05AudioProcessor::BlockTimer::~BlockTimer()
 {
-    const auto elapsedUs = (float) vk05platform::ticksToMicroseconds (vk05platform::highResolutionTicks() - startTicks);
+    const auto elapsedUs = (float) vk05platform::ticksToMicroseconds (owner.blockClock() - startTicks);
     const auto rate = owner.sampleRate.load (std::memory_order_relaxed);
 
-    raiseMax (owner.maxBlockUs, elapsedUs);
+    vk05platform::raiseMax (owner.maxBlockUs, elapsedUs);
     owner.blocks.fetch_add (1, std::memory_order_relaxed);
     owner.blockSize.store (numSamples, std::memory_order_relaxed);
 
@@ -89,7 +84,7 @@ Vk05AudioProcessor::BlockTimer::~BlockTimer()
         if (owner.lastBlockStartTicks != 0)
         {
             lateUs = (float) vk05platform::ticksToMicroseconds (startTicks - owner.lastBlockStartTicks) - budgetUs;
-            raiseMax (owner.maxLateUs, lateUs);
+            vk05platform::raiseMax (owner.maxLateUs, lateUs);
         }
 
         owner.trace->recordAudioBlock (elapsedUs, lateUs, budgetUs, overloaded);
@@ -104,6 +99,9 @@ void Vk05AudioProcessor::prepareToPlay (double newSampleRate, int maximumExpecte
     trace->write ("prepareToPlay " + juce::String (newSampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 
     sampleRate.store (newSampleRate);
+
+    // The gap since the last block before the re-prepare is no lateness.
+    lastBlockStartTicks = 0;
 
     for (auto& s : bandSmoothing)
     {
@@ -364,8 +362,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         }
     }
 
-    raiseMax (inputPeak, blockInputPeak);
-    raiseMax (outputPeak, blockOutputPeak);
+    vk05platform::raiseMax (inputPeak, blockInputPeak);
+    vk05platform::raiseMax (outputPeak, blockOutputPeak);
 }
 
 //==============================================================================

@@ -34,7 +34,8 @@ void Vk05AudioProcessor::runDynamicDetectors (const float* left, const float* ri
         auto& detector = detectors[index];
 
         const bool dynamic = isDynamicAndOn (params);
-        const bool learn = learnRequest[index].load (std::memory_order_relaxed);
+        const auto request = learnRequest[index].load (std::memory_order_relaxed);
+        const bool learn = request != 0;
 
         if (! dynamic && ! learn)
         {
@@ -76,21 +77,18 @@ void Vk05AudioProcessor::runDynamicDetectors (const float* left, const float* ri
             detector.setTiming (slowness);
         }
 
-        // A learned level is heard at once, even before anyone has written it into "dthr".
-        const float dthr = params.dthr->load (std::memory_order_relaxed);
-
-        if (learnedOverrideActive[index] && dthr != dthrWhenLearned[index])
-            learnedOverrideActive[index] = false;
-
-        const double baseThreshold = learnedOverrideActive[index] ? (double) learnedOverrideDb[index] : (double) dthr;
-        detector.thresholdDb = baseThreshold + (0.5 - (double) valueOr (params.dsens, 0.5f)) * 12.0;
+        // "dthr" alone sets the threshold: what is heard is what a saved state holds.
+        const double dthr = params.dthr->load (std::memory_order_relaxed);
+        detector.thresholdDb = dthr + (0.5 - (double) valueOr (params.dsens, 0.5f)) * 12.0;
         detector.maxDepthDb = 9.0;
         detector.active = dynamic;
 
-        if (learn && ! detector.learning)
+        // A request made again (after a state load, say) starts a fresh histogram.
+        if (learn && (! detector.learning || learningEpoch[index] != request))
         {
             detector.histogram.fill (0);
             detector.learning = true;
+            learningEpoch[index] = request;
         }
 
         double offset = detector.process (sideChainLeft, sideChainRight, count);
@@ -104,11 +102,11 @@ void Vk05AudioProcessor::runDynamicDetectors (const float* left, const float* ri
         if (learn && detector.histogramTotal() >= (int) (fs * 3.0))
         {
             const auto learned = (float) juce::jlimit (-100.0, 0.0, detector.learnThreshold (0.0, 0.9));
-            learnedThresholdDb[index].exchange (learned);
-            learnedOverrideDb[index] = learned;
-            dthrWhenLearned[index] = dthr;
-            learnedOverrideActive[index] = true;
-            learnRequest[index].exchange (false);
+            learnedThreshold[index].exchange (packLearned (request, learned));
+
+            // A newer request that arrived meanwhile stays for the next learn.
+            auto expected = request;
+            learnRequest[index].compare_exchange_strong (expected, 0);
         }
 
         dynamicOffsetDb[index].exchange (dynamic ? (float) offset : 0.0f);

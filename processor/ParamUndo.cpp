@@ -228,6 +228,22 @@ void ParamUndo::closeOpenGestures()
     gestureFinished();
 }
 
+void ParamUndo::setValueOutsideHistory (juce::AudioProcessorParameter& parameter, float normalisedValue)
+{
+    const auto wasApplying = applying;
+    applying = true;
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalisedValue);
+    parameter.endChangeGesture();
+    applying = wasApplying;
+
+    const auto index = parameter.getParameterIndex();
+
+    if (! snapshot.empty() && juce::isPositiveAndBelow (index, (int) watchedIndexOf.size()))
+        if (const auto watched = watchedIndexOf[(size_t) index]; juce::isPositiveAndBelow (watched, (int) snapshot.size()))
+            snapshot[(size_t) watched] = parameter.getValue();
+}
+
 //==============================================================================
 ParamUndo::Step::Step (ParamUndo& ownerToUse, std::vector<Change> changesToKeep)
     : owner (ownerToUse),

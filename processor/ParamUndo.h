@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+struct Vk05ProcessorTestAccess;
+
 namespace vk05
 {
 
@@ -15,8 +17,8 @@ namespace vk05
     A snapshot of every watched value is taken when the first gesture begins;
     once the last one has ended, a commit is posted to the message thread, so
     every gesture that ends before it runs (a whole USE, say) becomes one step.
-    Message thread only, except for `forget`, which a state load may set from
-    any thread.
+    Message thread only, except for forgetHistory, which a state load may call
+    from any thread.
 */
 class ParamUndo : public juce::AudioProcessorParameter::Listener
 {
@@ -48,12 +50,6 @@ public:
         bool firstPerform = true;
     };
 
-    /** Records the finished gesture as a step, if it changed anything. */
-    void commitGesture();
-
-    /** Sets each listed parameter to its after or before value, one gesture each. */
-    void applyChanges (const std::vector<Change>& changes, bool useAfter);
-
     bool undo();
     bool redo();
 
@@ -67,6 +63,29 @@ public:
         becomes a step of its own.
     */
     void closeOpenGestures();
+
+    /** Any thread (a state load): the next commit or undo key drops the pending
+        gesture and clears the history.
+    */
+    void forgetHistory() noexcept { forget.store (true); }
+
+    /** Message thread: sets a watched parameter as one host gesture that is no
+        undo step, and that a gesture pending meanwhile does not take for its own
+        (a learned threshold, measured rather than set by the user).
+    */
+    void setValueOutsideHistory (juce::AudioProcessorParameter& parameter, float normalisedValue);
+
+private:
+    /** Records the finished gesture as a step, if it changed anything. */
+    void commitGesture();
+
+    /** Sets each listed parameter to its after or before value, one gesture each. */
+    void applyChanges (const std::vector<Change>& changes, bool useAfter);
+
+    void takeSnapshot();
+    void gestureFinished();
+    void postCommit();
+    void dropPending();
 
     //==============================================================================
     juce::AudioProcessor& processor;
@@ -87,11 +106,7 @@ public:
     // A commit message is on its way (it may arrive while a new gesture is open).
     bool commitQueued = false;
 
-private:
-    void takeSnapshot();
-    void gestureFinished();
-    void postCommit();
-    void dropPending();
+    friend struct ::Vk05ProcessorTestAccess; // tests/support/ProcessorTestAccess.h
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamUndo)
 };

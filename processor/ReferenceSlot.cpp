@@ -4,12 +4,19 @@
 
 void Vk05AudioProcessor::setReferenceProfile (std::shared_ptr<velk::ReferenceProfile> profile)
 {
+    installReference (std::move (profile), true);
+}
+
+void Vk05AudioProcessor::installReference (std::shared_ptr<velk::ReferenceProfile> profile, bool supersedesMeasurement)
+{
     std::shared_ptr<velk::ReferenceProfile> previous;
 
     {
         const juce::SpinLock::ScopedLockType sl (referenceLock);
         previous = std::exchange (currentReference, std::move (profile));
-        ++referenceGeneration;
+
+        if (supersedesMeasurement)
+            ++supersedeCount;
     }
 
     // previous is released here, outside the lock.
@@ -18,18 +25,17 @@ void Vk05AudioProcessor::setReferenceProfile (std::shared_ptr<velk::ReferencePro
 }
 
 bool Vk05AudioProcessor::installMeasuredReference (std::shared_ptr<velk::ReferenceProfile> profile,
-                                                   juce::uint32 generationAtStart)
+                                                   juce::uint32 supersedeCountAtStart)
 {
     std::shared_ptr<velk::ReferenceProfile> previous;
 
     {
         const juce::SpinLock::ScopedLockType sl (referenceLock);
 
-        if (referenceGeneration != generationAtStart)
+        if (supersedeCount != supersedeCountAtStart)
             return false;
 
         previous = std::exchange (currentReference, std::move (profile));
-        ++referenceGeneration;
     }
 
     referenceChanged.exchange (true);

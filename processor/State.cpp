@@ -98,7 +98,7 @@ void migrateState (Vk05AudioProcessor& processor, juce::ValueTree& tree, int ver
                 threshold.setProperty (valueKey, -100.0, nullptr);
 
             if (readParamValue (tree, bandParamId (b, "dyn"), 0.0f) > 0.5f)
-                processor.learnRequest[(size_t) b].exchange (true);
+                processor.requestLearn (b);
         }
     }
 
@@ -154,6 +154,10 @@ void Vk05AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copy.setProperty ("refName", reference->name, nullptr);
     }
 
+    // A threshold learned a moment ago belongs in the saved state, although
+    // the hand-off may not have written its parameter yet.
+    writeLearnedThresholds (copy);
+
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -183,12 +187,15 @@ void Vk05AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     if (undo != nullptr)
-        undo->forget.store (true);
+        undo->forgetHistory();
 
     const int version = tree.hasProperty ("stateVersion") ? (int) tree["stateVersion"] : 0;
 
     if (version < vk05::oldestLoadableStateVersion)
         return;
+
+    // Thresholds learned from before the load are stale; the migration may ask for new ones.
+    startNewStateEpoch();
 
     vk05::migrateState (*this, tree, version);
 
@@ -215,6 +222,9 @@ void Vk05AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     tree.removeProperty ("reference", nullptr);
     tree.removeProperty ("refName", nullptr);
 
-    setReferenceProfile (std::move (reference));
+    // Only a state that carries a reference overtakes a measurement in progress:
+    // a host re-sending a state without one must not drop the user's new file.
+    const bool carriesReference = reference != nullptr;
+    installReference (std::move (reference), carriesReference);
     parameters.replaceState (tree);
 }

@@ -34,8 +34,6 @@ Vk05AudioProcessor::Vk05AudioProcessor()
         p.dsens = raw ("dsens");
         p.dspeed = raw ("dspeed");
         p.width = raw ("width");
-
-        learnedThresholdDb[(size_t) band].store (-1000.0f);
     }
 
     hpOn = parameters.getRawParameterValue ("hp_on");
@@ -73,15 +71,16 @@ Vk05AudioProcessor::Vk05AudioProcessor()
     std::fill (std::begin (displaySpectra.outputDb), std::end (displaySpectra.outputDb), -120.0f);
 
     // The start is noted on the message thread, the profile arrives on the
-    // loader thread; a measurement that a state load overtook is dropped.
+    // loader thread; a measurement that a removal or a newer reference
+    // overtook is dropped.
     referenceLoader.onStarting = [this]
     {
         const juce::SpinLock::ScopedLockType sl (referenceLock);
-        measurementStartGeneration.store (referenceGeneration);
+        measurementStartCount.store (supersedeCount);
     };
     referenceLoader.onMeasured = [this] (std::shared_ptr<velk::ReferenceProfile> profile)
     {
-        installMeasuredReference (std::move (profile), measurementStartGeneration.load());
+        installMeasuredReference (std::move (profile), measurementStartCount.load());
     };
 
     startThread (juce::Thread::Priority::low);
@@ -94,7 +93,7 @@ Vk05AudioProcessor::Vk05AudioProcessor()
 
 Vk05AudioProcessor::~Vk05AudioProcessor()
 {
-    alive->store (false); // messages the worker posted find the processor gone
+    learnedHandOff.cancelPendingUpdate();
     auto stepStartMs = vk05platform::nowMilliseconds();
 
     // "closing: <step> <ms since the previous step> ms"
@@ -115,17 +114,13 @@ Vk05AudioProcessor::~Vk05AudioProcessor()
         vk05platform::sleepMilliseconds (10);
     traceStep ("font warm-up wait");
 
-    referenceLoader.signalThreadShouldExit();
-    referenceLoader.stopThread (velk::ReferenceLoader::stopTimeoutMs);
-    {
-        auto measuring = (int) velk::ReferenceLoader::State::measuring;
-        referenceLoader.state.compare_exchange_strong (measuring, (int) velk::ReferenceLoader::State::idle);
-    }
+    referenceLoader.stopMeasuring();
     traceStep ("reference loader cancel");
 
     signalThreadShouldExit();
     notify();
     stopThread (3000);
+    learnedHandOff.cancelPendingUpdate(); // the worker may have triggered it again
     traceStep ("analysis thread stop");
 
     trace->write ("closing: destructor body done (members go next; 'trace end' is the last line)");

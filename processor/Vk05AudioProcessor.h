@@ -9,6 +9,7 @@
 
 #include "analysis/ReferenceLoader.h"
 #include "diagnostics/StartupTrace.h"
+#include "platform/Clock.h"
 #include "processor/BandTable.h"
 #include "processor/DynamicDetector.h"
 #include "processor/FilterChainSnapshot.h"
@@ -33,6 +34,55 @@ class Vk05AudioProcessor : public juce::AudioProcessor, public juce::Thread
 public:
     Vk05AudioProcessor();
     ~Vk05AudioProcessor() override;
+
+    //==============================================================================
+    // What the editor and its panels read and write, all on the message thread.
+    // Values the audio thread raises are taken by exchange, so each is seen once.
+    int getEditorWidth() const noexcept { return editorWidth.load(); }
+    void setEditorWidth (int width) noexcept { editorWidth.exchange (width); }
+    bool isEditorOpen() const noexcept { return editorOpen.load(); }
+    void setEditorOpen (bool open) noexcept { editorOpen.exchange (open); }
+    bool isAnalysisFrozen() const noexcept { return analysisFrozen.load(); }
+    void setAnalysisFrozen (bool frozen) noexcept { analysisFrozen.exchange (frozen); }
+    bool isCompareOn() const noexcept { return compareOn.load(); }
+    void setCompareOn (bool on) noexcept { compareOn.exchange (on); }
+    bool isAuditionActive() const noexcept { return auditionActive.load(); }
+    /** Only ever used to switch HEAR off (a closing editor); startAudition switches it on. */
+    void clearAuditionActive() noexcept { auditionActive.exchange (false); }
+    float getLevelMatchDb() const noexcept { return levelMatchDb.load(); }
+    float takeInputPeak() noexcept { return inputPeak.exchange (0.0f); }
+    float takeOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
+
+    int getListenState() const noexcept { return listenState.load(); }
+    float getListenProgress() const noexcept { return listenProgress.load(); }
+    float getListenSeconds() const noexcept { return listenSeconds.load(); }
+    bool isListenStartRequested() const noexcept { return listenStartRequest.load(); }
+    int getInsightsGeneration() const noexcept { return insightsGeneration.load(); }
+
+    /** Current gain offset of a band's detector in dB (0 when not dynamic). */
+    float getDynamicOffsetDb (int band) const noexcept
+    {
+        return juce::isPositiveAndBelow (band, vk05::numBands) ? dynamicOffsetDb[(size_t) band].load() : 0.0f;
+    }
+
+    /** Asks a band's detector to learn its usual level (the DYN menu, a dynamic USE). */
+    void requestLearn (int band) noexcept
+    {
+        if (juce::isPositiveAndBelow (band, vk05::numBands))
+            learnRequest[(size_t) band].store (stateEpoch.load());
+    }
+
+    /** Message thread: writes every learned threshold still waiting into its
+        band's "dthr", one gesture each, outside the undo history. Returns the
+        values written, -1000 where nothing was waiting. The editor's timer and
+        the processor's own hand-off both call it; whichever comes first takes
+        a value, so each is written once.
+    */
+    std::array<float, vk05::numBands> deliverLearnedThresholds();
+
+    vk05::ParamUndo& getUndo() noexcept { return *undo; }
+    vk05diag::StartupTrace* getTrace() const noexcept { return trace.get(); }
+    velk::ReferenceLoader& getReferenceLoader() noexcept { return referenceLoader; }
 
     //==============================================================================
     const juce::String getName() const override;
@@ -154,59 +204,20 @@ public:
     float getBandGainWithDynamics (int band) const;
 
     //==============================================================================
-    // What the editor and its panels read and write, all on the message thread.
-    // Values the audio thread raises are taken by exchange, so each is seen once.
-    int getEditorWidth() const noexcept { return editorWidth.load(); }
-    void setEditorWidth (int width) noexcept { editorWidth.exchange (width); }
-    bool isEditorOpen() const noexcept { return editorOpen.load(); }
-    void setEditorOpen (bool open) noexcept { editorOpen.exchange (open); }
-    bool isAnalysisFrozen() const noexcept { return analysisFrozen.load(); }
-    void setAnalysisFrozen (bool frozen) noexcept { analysisFrozen.exchange (frozen); }
-    bool isCompareOn() const noexcept { return compareOn.load(); }
-    void setCompareOn (bool on) noexcept { compareOn.exchange (on); }
-    bool isAuditionActive() const noexcept { return auditionActive.load(); }
-    /** Only ever used to switch HEAR off (a closing editor); startAudition switches it on. */
-    void clearAuditionActive() noexcept { auditionActive.exchange (false); }
-    float getLevelMatchDb() const noexcept { return levelMatchDb.load(); }
-    float takeInputPeak() noexcept { return inputPeak.exchange (0.0f); }
-    float takeOutputPeak() noexcept { return outputPeak.exchange (0.0f); }
-
-    int getListenState() const noexcept { return listenState.load(); }
-    float getListenProgress() const noexcept { return listenProgress.load(); }
-    float getListenSeconds() const noexcept { return listenSeconds.load(); }
-    bool isListenStartRequested() const noexcept { return listenStartRequest.load(); }
-    int getInsightsGeneration() const noexcept { return insightsGeneration.load(); }
-
-    /** Current gain offset of a band's detector in dB (0 when not dynamic). */
-    float getDynamicOffsetDb (int band) const noexcept
-    {
-        return juce::isPositiveAndBelow (band, vk05::numBands) ? dynamicOffsetDb[(size_t) band].load() : 0.0f;
-    }
-
-    /** Asks a band's detector to learn its usual level (the DYN menu, a dynamic USE). */
-    void requestLearn (int band) noexcept
-    {
-        if (juce::isPositiveAndBelow (band, vk05::numBands))
-            learnRequest[(size_t) band].store (true);
-    }
-
-    /** Message thread: writes every learned threshold still waiting into its
-        band's "dthr" as one gesture. Returns the values written, -1000 where
-        nothing was waiting. The editor's timer calls it every tick.
-    */
-    std::array<float, vk05::numBands> deliverLearnedThresholds();
-
-    vk05::ParamUndo& getUndo() noexcept { return *undo; }
-    vk05diag::StartupTrace* getTrace() const noexcept { return trace.get(); }
-    velk::ReferenceLoader& getReferenceLoader() noexcept { return referenceLoader; }
-
-    //==============================================================================
+private:
     // Made first and destroyed last, so every other member can still trace.
     std::unique_ptr<vk05diag::StartupTrace> trace;
 
-    //==============================================================================
-    // Parameters and their pointers.
+public:
+    // The parameter tree; attachments and parameter lookups use it directly.
     juce::AudioProcessorValueTreeState parameters;
+
+    // Keeps the interface's typefaces loaded for the processor's whole life.
+    std::shared_ptr<juce::SharedResourcePointer<quorvelui::Fonts>> fontsHolder;
+
+private:
+    //==============================================================================
+    // Parameter pointers, read by every thread.
     std::array<BandParams, vk05::numBands> bandParams;
     std::atomic<float>* hpOn = nullptr;
     std::atomic<float>* hpFreq = nullptr;
@@ -221,9 +232,6 @@ public:
     std::atomic<float>* link = nullptr;
     juce::AudioParameterBool* bypass = nullptr;
     std::unique_ptr<vk05::ParamUndo> undo;
-
-    // Keeps the interface's typefaces loaded for the processor's whole life.
-    std::shared_ptr<juce::SharedResourcePointer<quorvelui::Fonts>> fontsHolder;
 
     //==============================================================================
     // Shared with the editor and the worker.
@@ -245,8 +253,11 @@ public:
     std::atomic<float> maxBlockUs { 0.0f }, blockBudgetUs { 0.0f }, worstFrameUs { 0.0f }, evaluateUs { 0.0f }, maxLateUs { 0.0f };
     std::atomic<int> overloads { 0 }, blocks { 0 }, blockSize { 0 };
 
-    int64_t lastBlockStartTicks = 0;
+    int64_t lastBlockStartTicks = 0; // audio thread; 0 after prepareToPlay
     double createdAtMs = 0.0;
+
+    // The block timer's clock; tests swap it before any audio runs.
+    int64_t (*blockClock)() noexcept = vk05platform::highResolutionTicks;
 
     static constexpr int fifoSize = 65536;
     juce::AbstractFifo analysisFifo { fifoSize };
@@ -269,9 +280,33 @@ public:
     bool usesPeakRules = false;             // under insightsLock
 
     std::array<std::atomic<float>, vk05::numBands> dynamicOffsetDb {};
-    std::array<std::atomic<float>, vk05::numBands> learnedThresholdDb {};
-    std::array<std::atomic<bool>, vk05::numBands> learnRequest {};
 
+    //==============================================================================
+    // Learned thresholds travel audio thread -> slot -> message thread -> "dthr".
+    // A learn request and its result carry the state epoch they were asked in, so
+    // a result that a state load overtook is dropped instead of overwriting the
+    // loaded threshold. 0 means "none" in both.
+    std::atomic<juce::uint32> stateEpoch { 1 };
+    std::array<std::atomic<juce::uint32>, vk05::numBands> learnRequest {};
+    std::array<std::atomic<juce::uint64>, vk05::numBands> learnedThreshold {}; // epoch << 32 | float bits
+
+    struct LearnedThresholdHandOff : public juce::AsyncUpdater
+    {
+        explicit LearnedThresholdHandOff (Vk05AudioProcessor& ownerToUse) : owner (ownerToUse) {}
+        void handleAsyncUpdate() override { owner.deliverLearnedThresholds(); }
+        Vk05AudioProcessor& owner;
+    };
+
+    // Triggered by the worker, so the values reach "dthr" with no editor open.
+    LearnedThresholdHandOff learnedHandOff { *this };
+
+    static juce::uint64 packLearned (juce::uint32 epoch, float db) noexcept;
+    static float learnedDbOf (juce::uint64 packed) noexcept;
+    static juce::uint32 learnedEpochOf (juce::uint64 packed) noexcept { return (juce::uint32) (packed >> 32); }
+    void startNewStateEpoch() noexcept;
+
+    //==============================================================================
+    // The reference slot.
     mutable juce::SpinLock referenceLock;
     std::shared_ptr<velk::ReferenceProfile> currentReference; // under referenceLock
     std::atomic<bool> referenceChanged { false };
@@ -338,6 +373,7 @@ private:
     float sideChainLeft[sideChainSize] {}, sideChainRight[sideChainSize] {};
     std::array<double, vk05::numBands> lastSideChainHz {};
     std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
+    std::array<juce::uint32, vk05::numBands> learningEpoch {}; // the request the histogram belongs to
 
     //==============================================================================
     // The analysis worker; its thread only.
@@ -357,6 +393,7 @@ private:
     void updateLevelMatch (float rmsIn);
     void updateDisplay (bool signalPresent);
     void handOverLearnedThresholds();
+    void writeLearnedThresholds (juce::ValueTree& state) const;
 
     static constexpr int ringSize = velk::spectrumFftSize;
     static constexpr int hopSize = 2048;
@@ -379,20 +416,18 @@ private:
     std::vector<float> smoothedInputDb, smoothedOutputDb;
     std::vector<float> displayPointInDb, displayPointOutDb; // scratch, before smoothing
     bool settledLogged = false, firstFrameLogged = false;
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
-    // A learned threshold governs the detector until "dthr" moves (to it, or elsewhere).
-    std::array<bool, vk05::numBands> learnedOverrideActive {};
-    std::array<float, vk05::numBands> learnedOverrideDb {}, dthrWhenLearned {};
+    // A measured profile replaces the reference unless the user removed the
+    // reference or a newer one was installed since its measurement started. A
+    // state load without a reference supersedes nothing.
+    void installReference (std::shared_ptr<velk::ReferenceProfile> profile, bool supersedesMeasurement);
+    bool installMeasuredReference (std::shared_ptr<velk::ReferenceProfile> profile, juce::uint32 supersedeCountAtStart);
 
-    // A measured profile replaces the reference only when nothing else was
-    // installed since its measurement started (a state load must win).
-    bool installMeasuredReference (std::shared_ptr<velk::ReferenceProfile> profile, juce::uint32 generationAtStart);
+    juce::uint32 supersedeCount = 0; // under referenceLock
+    std::atomic<juce::uint32> measurementStartCount { 0 };
 
-    juce::uint32 referenceGeneration = 0; // bumped with every install, under referenceLock
-    std::atomic<juce::uint32> measurementStartGeneration { 0 };
-
-    friend struct AnalysisHopBenchAccess; // the speed benchmark times one hop directly
+    friend struct AnalysisHopBenchAccess;  // the speed benchmark times one hop directly
+    friend struct Vk05ProcessorTestAccess; // tests/support/ProcessorTestAccess.h
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vk05AudioProcessor)
 };

@@ -53,7 +53,7 @@ TEST_F (Worker, DisplayShowsASineAtItsPointOnlyWhileAnEditorIsOpen)
     Vk05AudioProcessor::DisplaySpectra spectra;
     EXPECT_FALSE (processor.pullDisplaySpectra (spectra));
 
-    processor.editorOpen = true;
+    processor.setEditorOpen (true);
     feedSeconds (processor, 2.0, sine);
     ASSERT_TRUE (processor.pullDisplaySpectra (spectra));
     EXPECT_FALSE (processor.pullDisplaySpectra (spectra)); // taken once
@@ -68,65 +68,65 @@ TEST_F (Worker, LevelMatchMeasuresTheOutputAgainstTheInput)
 {
     setParam (processor, "link", 0.0f);
     setParam (processor, "output", 6.0f);
-    processor.editorOpen = true;
+    processor.setEditorOpen (true);
     noise (12.0);
-    EXPECT_NEAR (processor.levelMatchDb.load(), 6.0f, 0.1f);
+    EXPECT_NEAR (processor.getLevelMatchDb(), 6.0f, 0.1f);
 
     // HEAR holds the value while it plays and for about a second of hops after.
-    processor.auditionActive = true;
+    Vk05ProcessorTestAccess::setAuditionActive (processor, true);
     setParam (processor, "output", 0.0f);
     noise (2.0, 50);
-    EXPECT_NEAR (processor.levelMatchDb.load(), 6.0f, 0.1f);
-    processor.auditionActive = false;
+    EXPECT_NEAR (processor.getLevelMatchDb(), 6.0f, 0.1f);
+    Vk05ProcessorTestAccess::setAuditionActive (processor, false);
     noise (0.8, 60);
-    EXPECT_NEAR (processor.levelMatchDb.load(), 6.0f, 0.1f);
+    EXPECT_NEAR (processor.getLevelMatchDb(), 6.0f, 0.1f);
     noise (6.0, 70);
-    EXPECT_LT (processor.levelMatchDb.load(), 3.0f);
+    EXPECT_LT (processor.getLevelMatchDb(), 3.0f);
 }
 
 TEST_F (Worker, ListenCountsOnlySignalWithFreezeOff)
 {
     processor.startListening();
     ASSERT_TRUE (waitUntil ([this]
-                            { return processor.listenState.load() == 1; }));
+                            { return processor.getListenState() == 1; }));
 
     feedSeconds (processor, 3.0, [] (juce::AudioBuffer<float>& b, int64_t)
                  { b.clear(); });
-    EXPECT_EQ (processor.listenSeconds.load(), 0.0f);
+    EXPECT_EQ (processor.getListenSeconds(), 0.0f);
 
-    processor.analysisFrozen = true;
+    processor.setAnalysisFrozen (true);
     noise (2.0);
-    EXPECT_EQ (processor.listenSeconds.load(), 0.0f);
-    processor.analysisFrozen = false;
+    EXPECT_EQ (processor.getListenSeconds(), 0.0f);
+    processor.setAnalysisFrozen (false);
 
     noise (10.0);
-    EXPECT_NEAR (processor.listenSeconds.load(), 10.0f, 0.3f);
-    EXPECT_EQ (processor.listenState.load(), 1);
+    EXPECT_NEAR (processor.getListenSeconds(), 10.0f, 0.3f);
+    EXPECT_EQ (processor.getListenState(), 1);
 
-    const int generation = processor.insightsGeneration.load();
+    const int generation = processor.getInsightsGeneration();
     noise (5.5);
-    EXPECT_EQ (processor.listenState.load(), 2);
-    EXPECT_FLOAT_EQ (processor.listenProgress.load(), 1.0f);
-    EXPECT_EQ (processor.insightsGeneration.load(), generation + 1);
+    EXPECT_EQ (processor.getListenState(), 2);
+    EXPECT_FLOAT_EQ (processor.getListenProgress(), 1.0f);
+    EXPECT_EQ (processor.getInsightsGeneration(), generation + 1);
 
     processor.requestListenReset();
     ASSERT_TRUE (waitUntil ([this]
-                            { return processor.listenState.load() == 0; }));
-    EXPECT_EQ (processor.listenProgress.load(), 0.0f);
+                            { return processor.getListenState() == 0; }));
+    EXPECT_EQ (processor.getListenProgress(), 0.0f);
 }
 
 TEST_F (Worker, ANewSampleRateRestartsARunningListen)
 {
     processor.startListening();
     ASSERT_TRUE (waitUntil ([this]
-                            { return processor.listenState.load() == 1; }));
+                            { return processor.getListenState() == 1; }));
     noise (4.0);
-    EXPECT_GT (processor.listenSeconds.load(), 3.5f);
+    EXPECT_GT (processor.getListenSeconds(), 3.5f);
 
     processor.prepareToPlay (96000.0, 512);
     noise (1.0);
-    EXPECT_LT (processor.listenSeconds.load(), 1.5f);
-    EXPECT_EQ (processor.listenState.load(), 1);
+    EXPECT_LT (processor.getListenSeconds(), 1.5f);
+    EXPECT_EQ (processor.getListenState(), 1);
 }
 
 TEST (WorkerSettle, NothingIsAnalysedBeforeTheSettle)
@@ -134,7 +134,7 @@ TEST (WorkerSettle, NothingIsAnalysedBeforeTheSettle)
     vk05platform::advanceClockForTesting (0.0);
     Vk05AudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    processor.editorOpen = true;
+    processor.setEditorOpen (true);
     processor.startListening();
 
     feedSeconds (processor, 1.0, [] (juce::AudioBuffer<float>& b, int64_t at)
@@ -142,23 +142,9 @@ TEST (WorkerSettle, NothingIsAnalysedBeforeTheSettle)
 
     Vk05AudioProcessor::DisplaySpectra spectra;
     EXPECT_FALSE (processor.pullDisplaySpectra (spectra));
-    EXPECT_EQ (processor.listenState.load(), 0);
-    EXPECT_TRUE (processor.listenStartRequest.load());   // still pending
-    EXPECT_EQ (processor.analysisFifo.getNumReady(), 0); // but drained
-}
-
-TEST (WorkerThreshold, ALearnedThresholdReachesItsParameterWithoutAnEditor)
-{
-    skipStartUpSettle();
-    Vk05AudioProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
-    processor.learnedThresholdDb[3] = -27.34f;
-    processor.notify();
-
-    ASSERT_TRUE (waitUntil ([&]
-                            { return processor.learnedThresholdDb[3].load() < -999.0f; }));
-    vk05test::pumpMessages (50);
-    EXPECT_NEAR (processor.bandParams[3].dthr->load(), -27.3f, 1e-4f);
+    EXPECT_EQ (processor.getListenState(), 0);
+    EXPECT_TRUE (processor.isListenStartRequested());                            // still pending
+    EXPECT_EQ (Vk05ProcessorTestAccess::samplesWaitingForWorker (processor), 0); // but drained
 }
 
 TEST (WorkerInsights, SwitchingInsightsOffResetsTheListenAndStopsHear)
@@ -168,13 +154,13 @@ TEST (WorkerInsights, SwitchingInsightsOffResetsTheListenAndStopsHear)
     processor.setInsightsEnabled (true);
     EXPECT_TRUE (processor.isInsightsEnabled());
 
-    processor.auditionActive = true;
-    processor.listenState = 2;
+    Vk05ProcessorTestAccess::setAuditionActive (processor, true);
+    Vk05ProcessorTestAccess::setListenState (processor, Vk05AudioProcessor::ListenState::done);
     processor.setInsightsEnabled (false);
     EXPECT_FALSE (processor.isInsightsEnabled());
-    EXPECT_FALSE (processor.auditionActive.load());
+    EXPECT_FALSE (processor.isAuditionActive());
     ASSERT_TRUE (waitUntil ([&]
-                            { return processor.listenState.load() == 0; }));
+                            { return processor.getListenState() == 0; }));
 
     setParam (processor, "focus", 7.0f);
     EXPECT_EQ (processor.getFocusIndex(), 7);

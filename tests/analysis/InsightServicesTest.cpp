@@ -2,6 +2,7 @@
 
 #include "processor/Parameters.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,7 @@ velk::Insight finding (Kind kind, float hz, float gainDb = 0.0f, float q = 1.0f)
 
 void publishPeakFindings (Vk05AudioProcessor& processor, std::vector<velk::Insight> list)
 {
-    const juce::SpinLock::ScopedLockType lock (processor.insightsLock);
-    processor.allInsights = std::move (list);
-    processor.usesPeakRules = true;
+    Vk05ProcessorTestAccess::publishInsights (processor, {}, std::move (list), true);
 }
 
 float raw (Vk05AudioProcessor& processor, const juce::String& id)
@@ -199,10 +198,9 @@ TEST (InsightServices, ComparisonResultsAreShownAsPublished)
     }
 
     {
-        const juce::SpinLock::ScopedLockType lock (processor.insightsLock);
-        processor.currentInsights[1] = finding (Kind::bell, 1000.0f, -2.0f);
-        processor.allInsights = { finding (Kind::bell, 3000.0f) };
-        processor.usesPeakRules = false;
+        velk::InsightSet three {};
+        three[1] = finding (Kind::bell, 1000.0f, -2.0f);
+        Vk05ProcessorTestAccess::publishInsights (processor, three, { finding (Kind::bell, 3000.0f) }, false);
     }
 
     processor.dismissFrequency (1000.0f);
@@ -378,7 +376,7 @@ TEST (InsightServices, ApplyInsightToBands)
         setBand (processor, b, "on", 0.0f);
         setBand (processor, b, "dyn", c.e.dyn > 0.5f ? 0.0f : 1.0f);
         setBand (processor, b, "dsens", 0.9f);
-        processor.auditionActive = true;
+        Vk05ProcessorTestAccess::setAuditionActive (processor, true);
 
         EXPECT_EQ (processor.applyInsight (c.insight, c.target), c.result) << c.name;
         EXPECT_NEAR (band (processor, b, "freq"), c.e.freq, c.e.freq * 1e-4f) << c.name;
@@ -387,8 +385,8 @@ TEST (InsightServices, ApplyInsightToBands)
         EXPECT_FLOAT_EQ (band (processor, b, "on"), 1.0f) << c.name;
         EXPECT_FLOAT_EQ (band (processor, b, "dyn"), c.e.dyn) << c.name;
         EXPECT_NEAR (band (processor, b, "dsens"), c.e.dyn > 0.5f ? 0.5f : 0.9f, 1e-6f) << c.name;
-        EXPECT_EQ (processor.learnRequest[(size_t) b].load(), c.e.dyn > 0.5f) << c.name;
-        EXPECT_FALSE (processor.auditionActive.load()) << c.name;
+        EXPECT_EQ (Vk05ProcessorTestAccess::isLearnRequested (processor, (size_t) b), c.e.dyn > 0.5f) << c.name;
+        EXPECT_FALSE (processor.isAuditionActive()) << c.name;
     }
 }
 
@@ -477,7 +475,7 @@ TEST (InsightServices, ApplyInsightRefusesWhatOffersNoMove)
     for (const auto& c : cases)
     {
         Vk05AudioProcessor processor;
-        processor.auditionActive = true;
+        Vk05ProcessorTestAccess::setAuditionActive (processor, true);
 
         std::vector<float> before;
 
@@ -485,7 +483,7 @@ TEST (InsightServices, ApplyInsightRefusesWhatOffersNoMove)
             before.push_back (p->getValue());
 
         EXPECT_EQ (processor.applyInsight (c.insight, c.target), -1) << c.name;
-        EXPECT_TRUE (processor.auditionActive.load()) << c.name;
+        EXPECT_TRUE (processor.isAuditionActive()) << c.name;
 
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ (processor.getParameters()[(int) i]->getValue(), before[i]) << c.name << ", parameter " << i;
@@ -515,7 +513,7 @@ TEST (InsightServices, EachUseIsOneUndoStep)
 {
     Vk05AudioProcessor processor;
     pump();
-    auto& undo = *processor.undo;
+    auto& undo = processor.getUndo();
 
     std::vector<float> defaults;
 
@@ -539,7 +537,7 @@ TEST (InsightServices, EachUseIsOneUndoStep)
     pump();
 
     EXPECT_NEAR (band (processor, 2, "gain"), 5.0f, 1e-3f);
-    EXPECT_TRUE (undo.undoManager.canUndo());
+    EXPECT_TRUE (undo.canUndo());
 
     // One press takes back the whole second USE, a second press the whole first.
     const auto allEqual = [&processor] (const std::vector<float>& expected)
@@ -561,7 +559,7 @@ TEST (InsightServices, EachUseIsOneUndoStep)
     EXPECT_NEAR (band (processor, 3, "freq"), 1500.0f, 0.01f);
     EXPECT_FLOAT_EQ (band (processor, 3, "dyn"), 0.0f);
     EXPECT_NEAR (band (processor, 5, "gain"), 0.0f, 1e-4f);
-    EXPECT_FALSE (undo.undoManager.canUndo());
+    EXPECT_FALSE (undo.canUndo());
 
     ASSERT_TRUE (undo.redo());
     EXPECT_TRUE (allEqual (afterFirst));
@@ -582,11 +580,11 @@ TEST (InsightServices, HearPlaysTheFindingsAreaThroughTheAudioPath)
     auto insight = finding (Kind::bell, 1000.0f, -3.0f, 1.0f);
     insight.auditionGainDb = 6.0f;
 
-    const int generation = processor.auditionGeneration.load();
+    const int generation = Vk05ProcessorTestAccess::auditionGeneration (processor);
     processor.startAudition (insight);
 
-    EXPECT_EQ (processor.auditionGeneration.load(), generation + 1);
-    EXPECT_TRUE (processor.auditionActive.load());
+    EXPECT_EQ (Vk05ProcessorTestAccess::auditionGeneration (processor), generation + 1);
+    EXPECT_TRUE (processor.isAuditionActive());
 
     // The band-pass passes its centre at unity, and the lift of +6 dB doubles it...
     const float centre = sineRms (processor, 1000.0, rate, length) / (0.1f / std::sqrt (2.0f));
@@ -598,11 +596,11 @@ TEST (InsightServices, HearPlaysTheFindingsAreaThroughTheAudioPath)
     // A lift of -100 dB silences the heard area.
     insight.auditionGainDb = -100.0f;
     processor.startAudition (insight);
-    EXPECT_EQ (processor.auditionGeneration.load(), generation + 2);
+    EXPECT_EQ (Vk05ProcessorTestAccess::auditionGeneration (processor), generation + 2);
     EXPECT_LT (sineRms (processor, 1000.0, rate, length), 1e-6f);
 
     processor.stopAudition();
-    EXPECT_FALSE (processor.auditionActive.load());
+    EXPECT_FALSE (processor.isAuditionActive());
     EXPECT_NEAR (sineRms (processor, 1000.0, rate, length), 0.1f / std::sqrt (2.0f), 1e-3f);
 }
 
@@ -614,10 +612,10 @@ TEST (InsightServices, HearIgnoresTextOnlyRecords)
 
     processor.startAudition (placeholder);
 
-    EXPECT_EQ (processor.auditionGeneration.load(), 0);
-    EXPECT_FALSE (processor.auditionActive.load());
+    EXPECT_EQ (Vk05ProcessorTestAccess::auditionGeneration (processor), 0);
+    EXPECT_FALSE (processor.isAuditionActive());
 
-    const juce::SpinLock::ScopedLockType lock (processor.auditionLock);
-    EXPECT_EQ (processor.auditionCoeffs.b0, 1.0);
-    EXPECT_EQ (processor.auditionGain, 1.0f);
+    const auto audition = Vk05ProcessorTestAccess::audition (processor);
+    EXPECT_EQ (audition.coeffs.b0, 1.0);
+    EXPECT_EQ (audition.gain, 1.0f);
 }

@@ -283,7 +283,7 @@ TEST (PeakFindingsEndToEnd, ARingInPinkNoiseIsFoundAfterAListen)
     processor.prepareToPlay (48000.0, 512);
     processor.startListening();
     ASSERT_TRUE (waitUntil ([&]
-                            { return processor.listenState.load() == 1; }));
+                            { return processor.getListenState() == 1; }));
 
     // Pink-ish noise (white through three one-pole lows) with a +9 dB resonance of Q 8 at 3 kHz.
     const int total = 48000 * 16;
@@ -308,11 +308,11 @@ TEST (PeakFindingsEndToEnd, ARingInPinkNoiseIsFoundAfterAListen)
         signal.setSample (1, i, (float) y);
     }
 
-    const int generation = processor.insightsGeneration.load();
+    const int generation = processor.getInsightsGeneration();
     feedWorker (processor, signal);
     ASSERT_TRUE (waitUntil ([&]
-                            { return processor.insightsGeneration.load() > generation; }));
-    EXPECT_EQ (processor.listenState.load(), 2);
+                            { return processor.getInsightsGeneration() > generation; }));
+    EXPECT_EQ (processor.getListenState(), 2);
 
     const auto shown = processor.getCurrentInsights();
     const velk::Insight* found = nullptr;

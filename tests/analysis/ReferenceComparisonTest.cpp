@@ -866,10 +866,10 @@ struct ReferenceComparisonEndToEnd : ::testing::Test
 
         processor.startListening();
         ASSERT_TRUE (vk05test::waitUntil ([this]
-                                          { return processor.listenState.load() == 1; }));
+                                          { return processor.getListenState() == 1; }));
         vk05test::feedWorker (processor, signal);
         ASSERT_TRUE (vk05test::waitUntil ([this]
-                                          { return processor.listenState.load() == 2; }));
+                                          { return processor.getListenState() == 2; }));
     }
 
     static constexpr double listenSeconds = 16.5;
@@ -903,10 +903,10 @@ TEST_F (ReferenceComparisonEndToEnd, ALowShelfCutBeforeThePlugInAsksForALowBoost
     listen (&shelf);
 
     // The reference arrives after the listen: the finished listen is judged again at once.
-    const int generation = processor.insightsGeneration.load();
+    const int generation = processor.getInsightsGeneration();
     processor.setReferenceProfile (reference);
     ASSERT_TRUE (vk05test::waitUntil ([&]
-                                      { return processor.insightsGeneration.load() > generation; }));
+                                      { return processor.getInsightsGeneration() > generation; }));
 
     const auto set = processor.getCurrentInsights();
     SCOPED_TRACE (describe (set));

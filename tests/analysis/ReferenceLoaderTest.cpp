@@ -158,8 +158,8 @@ TEST_F (ReferenceLoaderFiles, SixtySecondsOfNoiseAt48kInEveryFormat)
         RecordingLoader r;
         r.measure (c.file.getFullPathName());
 
-        EXPECT_EQ (r.loader.state.load(), (int) State::idle);
-        EXPECT_EQ (r.loader.progress.load(), 1.0f);
+        EXPECT_EQ (r.loader.getState(), State::idle);
+        EXPECT_EQ (r.loader.getProgress(), 1.0f);
         EXPECT_TRUE (r.loader.getErrorText().isEmpty());
 
         const auto results = r.results();
@@ -188,7 +188,7 @@ TEST_F (ReferenceLoaderFiles, Mp3FromTheLameEncoder)
     RecordingLoader r;
     r.measure (mp3.getFullPathName());
 
-    ASSERT_EQ (r.loader.state.load(), (int) State::idle) << r.loader.getErrorText();
+    ASSERT_EQ (r.loader.getState(), State::idle) << r.loader.getErrorText();
     const auto results = r.results();
     ASSERT_EQ (results.size(), 1u);
     EXPECT_NEAR (results[0]->seconds, 60.0f, 0.5f);
@@ -284,7 +284,7 @@ TEST_F (ReferenceLoaderFiles, TooLittleMusicIsRefused)
         RecordingLoader r;
         r.measure (song.getFullPathName());
 
-        EXPECT_EQ (r.loader.state.load(), (int) State::failed);
+        EXPECT_EQ (r.loader.getState(), State::failed);
         EXPECT_EQ (r.loader.getErrorText(), notEnough);
         EXPECT_TRUE (r.results().empty());
     }
@@ -348,7 +348,7 @@ TEST_F (ReferenceLoaderFiles, EveryFileCheckHasItsOwnText)
         RecordingLoader r;
         r.measure (c.path);
 
-        EXPECT_EQ (r.loader.state.load(), (int) State::failed);
+        EXPECT_EQ (r.loader.getState(), State::failed);
         EXPECT_EQ (r.loader.getErrorText(), c.text);
         EXPECT_TRUE (r.results().empty());
     }
@@ -386,13 +386,13 @@ TEST_F (ReferenceLoaderFiles, ANewStartStopsTheOldMeasurementWithoutItsCallback)
 
     RecordingLoader r;
     r.loader.start (file ("noise-48k.wav").getFullPathName());
-    EXPECT_EQ (r.loader.state.load(), (int) State::measuring);
+    EXPECT_EQ (r.loader.getState(), State::measuring);
     r.measure (second.getFullPathName());
 
     const auto results = r.results();
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0]->name, "second");
-    EXPECT_EQ (r.loader.state.load(), (int) State::idle);
+    EXPECT_EQ (r.loader.getState(), State::idle);
 }
 
 TEST_F (ReferenceLoaderFiles, AStopEndsTheRunPromptlyAndReportsNothing)
@@ -402,7 +402,7 @@ TEST_F (ReferenceLoaderFiles, AStopEndsTheRunPromptlyAndReportsNothing)
 
     // true: the thread left on its own, it was not killed.
     EXPECT_TRUE (r.loader.stopThread (4000));
-    EXPECT_EQ (r.loader.state.load(), (int) State::measuring); // the stopping side resets it
+    EXPECT_EQ (r.loader.getState(), State::measuring); // the stopping side resets it
     EXPECT_TRUE (r.results().empty());
     EXPECT_TRUE (r.loader.getErrorText().isEmpty());
 }

@@ -1,8 +1,8 @@
 #include "processor/FilterDesign.h"
 #include "processor/Parameters.h"
-#include "processor/Vk05AudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,8 @@ TEST_F (AudioPath, LinkKeepsTheLevelWhenTheInputRises)
 
 TEST_F (AudioPath, CompareGivesTheLevelMatchedInputWhateverTheEqualiser)
 {
-    processor.levelMatchDb = -3.0f;
-    processor.compareOn = true;
+    Vk05ProcessorTestAccess::setLevelMatchDb (processor, -3.0f);
+    processor.setCompareOn (true);
     setParam (processor, "input", 4.0f);
     setParam (processor, "link", 0.0f);
     setParam (processor, "b2_gain", 15.0f);
@@ -107,12 +107,12 @@ TEST_F (AudioPath, CompareGivesTheLevelMatchedInputWhateverTheEqualiser)
 
 TEST_F (AudioPath, NonFiniteLevelMatchNeverReachesTheOutput)
 {
-    processor.compareOn = true;
+    processor.setCompareOn (true);
     prepare();
 
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e6f })
     {
-        processor.levelMatchDb = bad;
+        Vk05ProcessorTestAccess::setLevelMatchDb (processor, bad);
         auto out = noise (2048);
         processInBlocks (processor, out, 512);
 
@@ -124,13 +124,7 @@ TEST_F (AudioPath, NonFiniteLevelMatchNeverReachesTheOutput)
 TEST_F (AudioPath, HearIsClippedBeforeItsCrossfade)
 {
     prepare();
-    {
-        const juce::SpinLock::ScopedLockType lock (processor.auditionLock);
-        processor.auditionCoeffs = {};
-        processor.auditionGain = 10.0f;
-    }
-    processor.auditionGeneration += 1;
-    processor.auditionActive = true;
+    Vk05ProcessorTestAccess::installAudition (processor, {}, 10.0f);
 
     juce::AudioBuffer<float> buffer (2, 4800);
     for (int ch = 0; ch < 2; ++ch)
@@ -211,7 +205,7 @@ TEST_F (AudioPath, EmptyBlocksOnlyRecordTiming)
     const auto stats = processor.takeTimingStats();
     EXPECT_EQ (stats.blocks, 2);
     EXPECT_EQ (stats.blockSize, 256);
-    EXPECT_EQ (processor.outputPeak.load(), 0.0f);
+    EXPECT_EQ (processor.takeOutputPeak(), 0.0f);
 }
 
 TEST_F (AudioPath, BandOffFadesOutOverTenMilliseconds)
@@ -268,9 +262,9 @@ TEST_F (AudioPath, SettledBandMatchesItsDesign)
         setParam (p, vk05::bandParamId (c.band, "width"), c.width);
         p.prepareToPlay (rate, 512);
 
-        const auto* freq = p.bandParams[(size_t) c.band].freq;
-        const auto* gain = p.bandParams[(size_t) c.band].gain;
-        const auto* width = p.bandParams[(size_t) c.band].width;
+        const auto* freq = p.parameters.getRawParameterValue (vk05::bandParamId (c.band, "freq"));
+        const auto* gain = p.parameters.getRawParameterValue (vk05::bandParamId (c.band, "gain"));
+        const auto* width = p.parameters.getRawParameterValue (vk05::bandParamId (c.band, "width"));
         const auto design = vk05::designBandFilter (c.band, rate, freq->load(), gain->load(), width->load());
         const auto expected = magnitudeAt (design, c.probeHz, rate);
 
@@ -289,12 +283,12 @@ TEST_F (AudioPath, FeedsTheAnalysisOnlyWhenSomeoneListens)
     prepare();
     auto buffer = noise (1024);
     processInBlocks (processor, buffer, 512);
-    EXPECT_EQ (processor.analysisFifo.getNumReady(), 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::samplesWaitingForWorker (processor), 0);
 
-    processor.editorOpen = true;
+    processor.setEditorOpen (true);
     buffer = noise (1024);
     processInBlocks (processor, buffer, 512);
-    EXPECT_EQ (processor.analysisFifo.getNumReady(), 1024);
+    EXPECT_EQ (Vk05ProcessorTestAccess::samplesWaitingForWorker (processor), 1024);
 }
 
 TEST_F (AudioPath, ProcessBlockDoesNotAllocate)
@@ -303,8 +297,8 @@ TEST_F (AudioPath, ProcessBlockDoesNotAllocate)
     setParam (processor, "b4_dyn", 1.0f);
     setParam (processor, "hp_on", 1.0f);
     setParam (processor, "lp_on", 1.0f);
-    processor.editorOpen = true;
-    processor.compareOn = true;
+    processor.setEditorOpen (true);
+    processor.setCompareOn (true);
     prepare();
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -314,7 +308,7 @@ TEST_F (AudioPath, ProcessBlockDoesNotAllocate)
     for (int block = 0; block < 50; ++block)
     {
         fillNoise (buffer, (unsigned) block);
-        processor.bandParams[2].freq->store (300.0f + 10.0f * (float) block);
+        processor.parameters.getRawParameterValue (vk05::bandParamId (2, "freq"))->store (300.0f + 10.0f * (float) block);
 
         ScopedAllocationCounter counter;
         processor.processBlock (buffer, midi);
@@ -327,12 +321,126 @@ TEST_F (AudioPath, ProcessBlockDoesNotAllocate)
 TEST_F (AudioPath, DisplayBinMapSpansTwentyHertzToTwentyKilohertz)
 {
     prepare (48000.0);
-    EXPECT_EQ (processor.displayBinMap[0].load(), 3);
-    EXPECT_EQ (processor.displayBinMap[512].load(), 3413);
+    EXPECT_EQ (Vk05ProcessorTestAccess::displayBin (processor, 0), 3);
+    EXPECT_EQ (Vk05ProcessorTestAccess::displayBin (processor, 512), 3413);
 
     prepare (8000.0);
-    EXPECT_EQ (processor.displayBinMap[512].load(), 4095);
+    EXPECT_EQ (Vk05ProcessorTestAccess::displayBin (processor, 512), 4095);
 
-    for (int j = 1; j < Vk05AudioProcessor::displayBinMapSize; ++j)
-        ASSERT_GE (processor.displayBinMap[(size_t) j].load(), processor.displayBinMap[(size_t) j - 1].load());
+    for (int j = 1; j < 513; ++j)
+        ASSERT_GE (Vk05ProcessorTestAccess::displayBin (processor, j), Vk05ProcessorTestAccess::displayBin (processor, j - 1));
+}
+
+//==============================================================================
+namespace
+{
+// Each reading moves this clock on by one step: a block lasts one step, and
+// the starts of two blocks lie two steps apart.
+std::atomic<int64_t> steppingNowTicks { 1000000000 };
+std::atomic<int64_t> stepTicks { 0 };
+
+int64_t steppingClock() noexcept
+{
+    return steppingNowTicks.fetch_add (stepTicks.load());
+}
+} // namespace
+
+TEST (BlockTiming, BudgetOverloadsAndLatenessFromTheBlockClock)
+{
+    struct Case
+    {
+        int64_t stepUs;
+        int overloads; // of three blocks
+        float maxLateUs;
+    };
+
+    // 480 samples at 48 kHz: a 10 ms budget, overloaded above 5 ms.
+    const Case cases[] = {
+        { 4000, 0, 0.0f },    // starts 8 ms apart: early, not late
+        { 5000, 0, 0.0f },    // exactly half the budget is no overload
+        { 6000, 3, 2000.0f }, // starts 12 ms apart: 2 ms late
+    };
+
+    for (const auto& c : cases)
+    {
+        Vk05AudioProcessor processor;
+        Vk05ProcessorTestAccess::setBlockClock (processor, steppingClock);
+        stepTicks = c.stepUs * 1000;
+        processor.prepareToPlay (rate, 480);
+
+        juce::AudioBuffer<float> buffer (2, 480 * 3);
+        fillNoise (buffer, 1);
+        processInBlocks (processor, buffer, 480);
+
+        const auto stats = processor.takeTimingStats();
+        EXPECT_EQ (stats.blocks, 3) << c.stepUs;
+        EXPECT_EQ (stats.blockSize, 480) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.blockBudgetUs, 10000.0f) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.maxBlockUs, (float) c.stepUs) << c.stepUs;
+        EXPECT_EQ (stats.overloads, c.overloads) << c.stepUs;
+        EXPECT_FLOAT_EQ (stats.maxLateUs, c.maxLateUs) << c.stepUs;
+    }
+}
+
+TEST (BlockTiming, TheFirstBlockAfterAPrepareIsNeverLate)
+{
+    Vk05AudioProcessor processor;
+    Vk05ProcessorTestAccess::setBlockClock (processor, steppingClock);
+    stepTicks = 1000000; // 1 ms blocks, 2 ms apart: never late at 10 ms
+    processor.prepareToPlay (rate, 480);
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    fillNoise (buffer, 2);
+    processInBlocks (processor, buffer, 480);
+    processor.takeTimingStats();
+
+    // The host stops for a minute and prepares again.
+    steppingNowTicks += (int64_t) 60 * 1000000000;
+    processor.prepareToPlay (rate, 480);
+    processInBlocks (processor, buffer, 480);
+    processInBlocks (processor, buffer, 480);
+
+    const auto stats = processor.takeTimingStats();
+    EXPECT_EQ (stats.blocks, 2);
+    EXPECT_EQ (stats.maxLateUs, 0.0f);
+}
+
+TEST_F (AudioPath, MetersKeepTheLoudestSampleUntilTaken)
+{
+    setParam (processor, "link", 0.0f);
+    setParam (processor, "input", 6.0f);
+    setParam (processor, "output", -12.0f);
+    prepare (rate, 480);
+
+    // The output gain glides from 0 dB at a prepare: let it arrive.
+    juce::AudioBuffer<float> settle (2, 48000);
+    settle.clear();
+    processInBlocks (processor, settle, 480);
+    processor.takeInputPeak();
+    processor.takeOutputPeak();
+
+    const auto inputGain = std::pow (10.0f, 6.0f / 20.0f);
+    const auto outputGain = std::pow (10.0f, -12.0f / 20.0f);
+
+    // The loudest sample of two blocks, on either channel, either sign.
+    juce::AudioBuffer<float> blocks (2, 960);
+    blocks.clear();
+    blocks.setSample (1, 100, -0.4f);
+    blocks.setSample (0, 700, 0.25f);
+    processInBlocks (processor, blocks, 480);
+
+    EXPECT_NEAR (processor.takeInputPeak(), 0.4f * inputGain, 1e-5f);
+    EXPECT_NEAR (processor.takeOutputPeak(), 0.4f * inputGain * outputGain, 1e-5f);
+    EXPECT_EQ (processor.takeInputPeak(), 0.0f);
+    EXPECT_EQ (processor.takeOutputPeak(), 0.0f);
+
+    // Bypassed, the output meter reads the untouched input.
+    setParam (processor, "bypass", 1.0f);
+    processInBlocks (processor, settle, 480);
+    processor.takeOutputPeak();
+    blocks.clear();
+    blocks.setSample (0, 10, 0.3f);
+    processInBlocks (processor, blocks, 480);
+    EXPECT_NEAR (processor.takeOutputPeak(), 0.3f, 1e-6f);
+    EXPECT_NEAR (processor.takeInputPeak(), 0.3f * inputGain, 1e-5f);
 }

@@ -1,6 +1,7 @@
 #include "processor/DynamicDetector.h"
 #include "processor/Parameters.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -97,18 +98,96 @@ TEST (DynamicDetector, LearnsTheUsualLevel)
     EXPECT_EQ (empty.learnThreshold (0.0, 0.9), -17.0);
 }
 
+namespace
+{
+// Runs n samples of a constant amplitude through a detector.
+void runSamples (vk05::DynamicDetector& d, float amplitude, int n)
+{
+    std::vector<float> block ((size_t) n, amplitude);
+    d.process (block.data(), block.data(), n);
+}
+} // namespace
+
+// A level 20 dB above the threshold asks for the full 9 dB at once: the
+// envelopes and averages then show their time constants one by one.
+TEST (DynamicDetector, StepResponseShowsEveryTimeConstant)
+{
+    constexpr double fs = 48000.0;
+    const double e1 = 1.0 - std::exp (-1.0); // a one-pole at one time constant
+    const auto loud = amplitudeForBroadbandDb (-20.0);
+
+    struct Case
+    {
+        double slowness;
+        double fastShare;     // of the 9 dB cut
+        double releaseDbPerS; // 24 x (13/60)^slowness
+    };
+
+    for (const auto c : { Case { 0.0, 1.0, 24.0 }, Case { 1.0, 0.75, 5.2 } })
+    {
+        SCOPED_TRACE (c.slowness);
+        auto d = makeDetector (c.slowness);
+        d.thresholdDb = -40.0;
+        d.maxDepthDb = 9.0;
+        d.active = false;
+
+        // The power average: 4 ms.
+        runSamples (d, loud, 192);
+        EXPECT_NEAR (d.power / ((double) loud * loud), e1, 1e-3);
+
+        // Settled power, then the cut switches on as a clean step.
+        runSamples (d, loud, (int) (0.2 * fs));
+        d.active = true;
+
+        // The fast envelope's attack: 1 ms.
+        runSamples (d, loud, 48);
+        EXPECT_NEAR (d.fastEnvDb, -9.0 * c.fastShare * e1, 1e-6);
+
+        // The slow envelope's attack: 50 ms, with the share the fast one leaves.
+        runSamples (d, loud, 2400 - 48);
+        EXPECT_NEAR (d.slowEnvDb, -9.0 * (1.0 - c.fastShare) * e1, 1e-6);
+
+        if (c.slowness == 0.0)
+        {
+            // The averages of the sum (10 ms and 60 ms) behind a 1 ms attack.
+            auto averaged = makeDetector (0.0);
+            averaged.thresholdDb = -40.0;
+            averaged.maxDepthDb = 9.0;
+            averaged.active = false;
+            runSamples (averaged, loud, (int) (0.2 * fs));
+            averaged.active = true;
+
+            const auto twoPoles = [] (double t, double slow, double fast)
+            { return 1.0 - (slow * std::exp (-t / slow) - fast * std::exp (-t / fast)) / (slow - fast); };
+
+            runSamples (averaged, loud, 480);
+            EXPECT_NEAR (averaged.shortAvgDb, -9.0 * twoPoles (10.0, 10.0, 1.0), 0.02);
+            runSamples (averaged, loud, 2880 - 480);
+            EXPECT_NEAR (averaged.longAvgDb, -9.0 * twoPoles (60.0, 60.0, 1.0), 0.02);
+        }
+
+        // Release: after the cut has settled, silence lets it go at a steady rate.
+        runSamples (d, loud, (int) (3.0 * fs));
+        EXPECT_NEAR (d.fastEnvDb + d.slowEnvDb, -9.0, 1e-3);
+        runSamples (d, 0.0f, (int) (0.1 * fs));
+        const double after100ms = d.fastEnvDb + d.slowEnvDb;
+        runSamples (d, 0.0f, (int) (0.1 * fs));
+        EXPECT_NEAR (d.fastEnvDb + d.slowEnvDb - after100ms, c.releaseDbPerS * 0.1, 1e-4);
+    }
+}
+
 TEST (DynamicDetector, SilenceNeverEndsALearn)
 {
     Vk05AudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    processor.learnRequest[2] = true;
+    processor.requestLearn (2);
 
     juce::AudioBuffer<float> silence (2, 48000 * 4);
     silence.clear();
     processInBlocks (processor, silence, 512);
 
-    EXPECT_TRUE (processor.learnRequest[2].load());
-    EXPECT_EQ (processor.learnedThresholdDb[2].load(), -1000.0f);
+    EXPECT_TRUE (Vk05ProcessorTestAccess::isLearnRequested (processor, 2));
+    EXPECT_EQ (Vk05ProcessorTestAccess::learnedThresholdDb (processor, 2), -1000.0f);
 }
 
 TEST (DynamicBands, SideChainRedesignsOnlyWhenTheFrequencyMovesMoreThanOnePercent)
@@ -128,12 +207,12 @@ TEST (DynamicBands, SideChainRedesignsOnlyWhenTheFrequencyMovesMoreThanOnePercen
         juce::AudioBuffer<float> buffer (2, 512);
         fillNoise (buffer, 1);
         processInBlocks (processor, buffer, 512);
-        const auto before = processor.detectors[2].sideChain[0].coeffs.b0;
+        const auto before = Vk05ProcessorTestAccess::detector (processor, 2).sideChain[0].coeffs.b0;
 
-        processor.bandParams[2].freq->store (processor.bandParams[2].freq->load() * c.factor);
+        processor.parameters.getRawParameterValue (vk05::bandParamId (2, "freq"))->store (processor.parameters.getRawParameterValue (vk05::bandParamId (2, "freq"))->load() * c.factor);
         fillNoise (buffer, 2);
         processInBlocks (processor, buffer, 512);
-        const auto after = processor.detectors[2].sideChain[0].coeffs.b0;
+        const auto after = Vk05ProcessorTestAccess::detector (processor, 2).sideChain[0].coeffs.b0;
 
         EXPECT_EQ (before != after, c.redesigned) << c.factor;
     }
@@ -154,14 +233,14 @@ TEST (DynamicBands, SideChainKindsAndSpeedFollowTheBand)
     fillNoise (buffer, 3);
     processInBlocks (processor, buffer, 512);
 
-    EXPECT_EQ (processor.detectors[0].sideChainKind, vk05::DynamicDetector::lowPass);
-    EXPECT_EQ (processor.detectors[5].sideChainKind, vk05::DynamicDetector::highPass);
+    EXPECT_EQ (Vk05ProcessorTestAccess::detector (processor, 0).sideChainKind, vk05::DynamicDetector::lowPass);
+    EXPECT_EQ (Vk05ProcessorTestAccess::detector (processor, 5).sideChainKind, vk05::DynamicDetector::highPass);
 
     for (int band = 1; band <= 4; ++band)
-        EXPECT_EQ (processor.detectors[(size_t) band].sideChainKind, vk05::DynamicDetector::bandPassPair);
+        EXPECT_EQ (Vk05ProcessorTestAccess::detector (processor, (size_t) band).sideChainKind, vk05::DynamicDetector::bandPassPair);
 
-    for (const auto& d : processor.detectors)
-        EXPECT_NEAR (d.slowness, 0.8, 1e-6);
+    for (int band = 0; band < vk05::numBands; ++band)
+        EXPECT_NEAR (Vk05ProcessorTestAccess::detector (processor, band).slowness, 0.8, 1e-6);
 }
 
 TEST (DynamicBands, ThresholdFollowsSensitivity)
@@ -183,7 +262,7 @@ TEST (DynamicBands, ThresholdFollowsSensitivity)
         juce::AudioBuffer<float> buffer (2, 64);
         fillNoise (buffer, 4);
         processInBlocks (processor, buffer, 64);
-        EXPECT_NEAR (processor.detectors[1].thresholdDb, c.threshold, 1e-4) << c.sensitivity;
+        EXPECT_NEAR (Vk05ProcessorTestAccess::detector (processor, 1).thresholdDb, c.threshold, 1e-4) << c.sensitivity;
     }
 }
 
@@ -211,12 +290,12 @@ TEST (DynamicBands, CutsALoudToneAndLetsGoWhenItDrops)
 
     const float loud = bandLevelAfter (processor, 1500.0, 0.5f, 1.0, clock);
     EXPECT_LT (loud, 0.5f); // at least 6 dB of cut
-    EXPECT_LT (processor.dynamicOffsetDb[3].load(), -6.0f);
-    EXPECT_NEAR (processor.getBandGainWithDynamics (3), processor.dynamicOffsetDb[3].load(), 1e-6f);
+    EXPECT_LT (processor.getDynamicOffsetDb (3), -6.0f);
+    EXPECT_NEAR (processor.getBandGainWithDynamics (3), processor.getDynamicOffsetDb (3), 1e-6f);
 
     const float quiet = bandLevelAfter (processor, 1500.0, 0.001f, 2.0, clock);
     EXPECT_NEAR (quiet, 1.0f, 0.01f);
-    EXPECT_GT (processor.dynamicOffsetDb[3].load(), -0.1f);
+    EXPECT_GT (processor.getDynamicOffsetDb (3), -0.1f);
 
     // A burst of non-finite input does not stop the detector from working.
     juce::AudioBuffer<float> bad (2, 512);
@@ -226,37 +305,38 @@ TEST (DynamicBands, CutsALoudToneAndLetsGoWhenItDrops)
 
     const float loudAgain = bandLevelAfter (processor, 1500.0, 0.5f, 1.0, clock);
     EXPECT_LT (loudAgain, 0.5f);
-    EXPECT_TRUE (std::isfinite (processor.dynamicOffsetDb[3].load()));
+    EXPECT_TRUE (std::isfinite (processor.getDynamicOffsetDb (3)));
 }
 
-TEST (DynamicBands, ALearnedThresholdIsHeardWithoutAnEditor)
+TEST (DynamicBands, ALearnedThresholdGovernsOnceItIsInDthr)
 {
     Vk05AudioProcessor processor;
     setParam (processor, "b3_dyn", 1.0f);
     setParam (processor, "b3_dthr", -100.0f); // as an old state leaves it
     processor.prepareToPlay (48000.0, 256);
-    processor.learnRequest[2] = true;
+    processor.requestLearn (2);
     int64_t clock = 0;
 
     bandLevelAfter (processor, 400.0, 0.1f, 4.0, clock);
-    EXPECT_FALSE (processor.learnRequest[2].load());
+    EXPECT_FALSE (Vk05ProcessorTestAccess::isLearnRequested (processor, 2));
 
-    // Nobody has written "dthr" yet (the worker may be posting it), but the learned
-    // level already governs: a steady tone at that level is hardly cut.
-    const auto learned = processor.detectors[2].thresholdDb;
-    EXPECT_GT (learned, -40.0);
-    EXPECT_EQ (processor.bandParams[2].dthr->load(), -100.0f);
+    // The learned level waits for the message thread; until then "dthr" alone
+    // sets the threshold, as a saved state would.
+    const auto learned = Vk05ProcessorTestAccess::learnedThresholdDb (processor, 2);
+    EXPECT_GT (learned, -40.0f);
+    EXPECT_NEAR (Vk05ProcessorTestAccess::detector (processor, 2).thresholdDb, -100.0, 1e-4);
+
+    const auto written = processor.deliverLearnedThresholds();
+    EXPECT_EQ (written[2], learned);
+    EXPECT_EQ (written[3], -1000.0f);
+    EXPECT_NEAR (processor.parameters.getRawParameterValue ("b3_dthr")->load(), learned, 0.051);
+
     const float level = bandLevelAfter (processor, 400.0, 0.1f, 1.0, clock);
-    EXPECT_GT (level, 0.85f);
+    EXPECT_GT (level, 0.85f); // a steady tone at the learned level is hardly cut
+    EXPECT_NEAR (Vk05ProcessorTestAccess::detector (processor, 2).thresholdDb, processor.parameters.getRawParameterValue ("b3_dthr")->load(), 1e-4);
 
-    // The worker hands the value to the message thread, which writes "dthr".
-    vk05test::pumpMessages (100);
-    EXPECT_NEAR (processor.bandParams[2].dthr->load(), learned, 0.051);
-
-    // Once "dthr" is set, it wins.
-    setParam (processor, "b3_dthr", -60.0f);
-    bandLevelAfter (processor, 400.0, 0.1f, 0.1, clock);
-    EXPECT_NEAR (processor.detectors[2].thresholdDb, -60.0, 1e-4);
+    // Each learned value is written once, whoever takes it.
+    EXPECT_EQ (processor.deliverLearnedThresholds()[2], -1000.0f);
 }
 
 TEST (FilterChainSnapshot, MirrorsTheSettings)
@@ -281,9 +361,9 @@ TEST (FilterChainSnapshot, MirrorsTheSettings)
     setParam (processor, "b4_on", 1.0f);
     setParam (processor, "b4_gain", 2.0f);
     setParam (processor, "b4_dyn", 1.0f);
-    processor.dynamicOffsetDb[3] = -4.0f;
+    Vk05ProcessorTestAccess::setDynamicOffsetDb (processor, 3, -4.0f);
     setParam (processor, "b2_on", 1.0f);
-    processor.dynamicOffsetDb[1] = -5.0f; // not dynamic: its offset is not shown
+    Vk05ProcessorTestAccess::setDynamicOffsetDb (processor, 1, -5.0f); // not dynamic: its offset is not shown
     setParam (processor, "hp_on", 1.0f);
 
     const auto spec = processor.getFilterChainSpec();

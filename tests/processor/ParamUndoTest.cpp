@@ -1,6 +1,6 @@
 #include "processor/ParamUndo.h"
-#include "processor/Vk05AudioProcessor.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +28,12 @@ struct GestureCounter : public juce::AudioProcessorParameter::Listener
 class ParamUndoTest : public ::testing::Test
 {
 protected:
-    vk05::ParamUndo& undo() { return *processor.undo; }
+    vk05::ParamUndo& undo() { return processor.getUndo(); }
     juce::RangedAudioParameter& param (const char* id) { return *processor.parameters.getParameter (id); }
 
     int watchedIndex (const char* id)
     {
-        const auto& list = undo().params;
+        const auto& list = Vk05ProcessorTestAccess::watchedParameters (undo());
         const auto it = std::find (list.begin(), list.end(), &param (id));
         return it == list.end() ? -1 : (int) (it - list.begin());
     }
@@ -50,14 +50,14 @@ protected:
         p.endChangeGesture();
     }
 
-    int undoSteps() { return undo().undoManager.getUndoDescriptions().size(); }
-    int redoSteps() { return undo().undoManager.getRedoDescriptions().size(); }
+    int undoSteps() { return Vk05ProcessorTestAccess::undoManager (undo()).getUndoDescriptions().size(); }
+    int redoSteps() { return Vk05ProcessorTestAccess::undoManager (undo()).getRedoDescriptions().size(); }
 
     // The step that the next undo would undo.
     const Step* lastStep()
     {
         juce::Array<const juce::UndoableAction*> actions;
-        undo().undoManager.getActionsInCurrentTransaction (actions);
+        Vk05ProcessorTestAccess::undoManager (undo()).getActionsInCurrentTransaction (actions);
         return actions.size() == 1 ? dynamic_cast<const Step*> (actions.getFirst()) : nullptr;
     }
 
@@ -71,7 +71,7 @@ protected:
                 child.setProperty ("value", plainValue, nullptr);
 
         processor.parameters.replaceState (state);
-        undo().forget = true;
+        undo().forgetHistory();
     }
 
     Vk05AudioProcessor processor;
@@ -80,10 +80,10 @@ protected:
 
 TEST_F (ParamUndoTest, WatchesEveryParameterButBypass)
 {
-    EXPECT_EQ (undo().params.size(), (size_t) processor.getParameters().size() - 1);
+    EXPECT_EQ (Vk05ProcessorTestAccess::watchedParameters (undo()).size(), (size_t) processor.getParameters().size() - 1);
     EXPECT_EQ (watchedIndex ("bypass"), -1);
     EXPECT_GE (watchedIndex ("b1_gain"), 0);
-    EXPECT_TRUE (std::is_sorted (undo().params.begin(), undo().params.end(), [] (auto* a, auto* b)
+    EXPECT_TRUE (std::is_sorted (Vk05ProcessorTestAccess::watchedParameters (undo()).begin(), Vk05ProcessorTestAccess::watchedParameters (undo()).end(), [] (auto* a, auto* b)
                                  { return a->getParameterIndex() < b->getParameterIndex(); }));
 }
 
@@ -121,7 +121,7 @@ TEST_F (ParamUndoTest, GesturesThatEndBeforeTheCommitBecomeOneStep)
     {
         SCOPED_TRACE (c.name);
         Vk05AudioProcessor fresh;
-        auto& undoer = *fresh.undo;
+        auto& undoer = fresh.getUndo();
         auto& freq = *fresh.parameters.getParameter ("b2_freq");
         auto& out = *fresh.parameters.getParameter ("output");
         const auto freqBefore = freq.getValue(), outBefore = out.getValue();
@@ -146,10 +146,10 @@ TEST_F (ParamUndoTest, GesturesThatEndBeforeTheCommitBecomeOneStep)
         }
 
         pump();
-        ASSERT_EQ (undoer.undoManager.getUndoDescriptions().size(), 1);
+        ASSERT_EQ (Vk05ProcessorTestAccess::undoManager (undoer).getUndoDescriptions().size(), 1);
 
         juce::Array<const juce::UndoableAction*> actions;
-        undoer.undoManager.getActionsInCurrentTransaction (actions);
+        Vk05ProcessorTestAccess::undoManager (undoer).getActionsInCurrentTransaction (actions);
         ASSERT_EQ (actions.size(), 1);
         const auto* step = dynamic_cast<const Step*> (actions.getFirst());
         ASSERT_NE (step, nullptr);
@@ -280,7 +280,7 @@ TEST_F (ParamUndoTest, LoadThenUndoFindsNothing)
     EXPECT_FALSE (undo().undo());
     EXPECT_FLOAT_EQ (param ("b1_gain").getValue(), loaded);
     EXPECT_EQ (undoSteps(), 0);
-    EXPECT_FALSE (undo().forget.load());
+    EXPECT_FALSE (Vk05ProcessorTestAccess::isForgetSet (undo()));
 }
 
 TEST_F (ParamUndoTest, GestureBegunAfterLoadIsRecordedAlone)
@@ -294,7 +294,7 @@ TEST_F (ParamUndoTest, GestureBegunAfterLoadIsRecordedAlone)
     gesture ("b1_gain", { 0.6f });
     pump();
     ASSERT_EQ (undoSteps(), 1) << "older history is gone, the new gesture is kept";
-    EXPECT_FALSE (undo().forget.load());
+    EXPECT_FALSE (Vk05ProcessorTestAccess::isForgetSet (undo()));
 
     ASSERT_TRUE (undo().undo());
     EXPECT_FLOAT_EQ (param ("b1_gain").getValue(), loaded);
@@ -356,7 +356,7 @@ TEST_F (ParamUndoTest, GestureLeftOpenIsClosedAndLaterGesturesRecord)
     EXPECT_EQ (undoSteps(), 0) << "still inside the open gesture";
 
     undo().closeOpenGestures();
-    EXPECT_EQ (undo().gestureDepth, 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 0);
     pump();
     ASSERT_EQ (undoSteps(), 1);
     ASSERT_NE (lastStep(), nullptr);
@@ -370,7 +370,7 @@ TEST_F (ParamUndoTest, GestureLeftOpenIsClosedAndLaterGesturesRecord)
 
     // The parameter's own late end changes nothing here.
     gain.endChangeGesture();
-    EXPECT_EQ (undo().gestureDepth, 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 0);
 
     ASSERT_TRUE (undo().undo());
     ASSERT_TRUE (undo().undo());
@@ -386,22 +386,22 @@ TEST_F (ParamUndoTest, RepeatedBeginAndStrayEndDoNotSkewTheDepth)
     // Called directly: the parameters themselves refuse unmatched calls in debug builds.
     undo().parameterGestureChanged (gainIndex, true);
     undo().parameterGestureChanged (gainIndex, true);
-    EXPECT_EQ (undo().gestureDepth, 1);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 1);
     param ("b1_gain").setValueNotifyingHost (0.8f);
 
     undo().parameterGestureChanged (freqIndex, false);
     undo().parameterGestureChanged (bypassIndex, true);
     undo().parameterGestureChanged (9999, true);
     undo().parameterGestureChanged (-1, true);
-    EXPECT_EQ (undo().gestureDepth, 1);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 1);
 
     undo().parameterGestureChanged (gainIndex, false);
-    EXPECT_EQ (undo().gestureDepth, 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 0);
     pump();
     EXPECT_EQ (undoSteps(), 1);
 
     undo().parameterGestureChanged (gainIndex, false);
-    EXPECT_EQ (undo().gestureDepth, 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 0);
 }
 
 TEST_F (ParamUndoTest, CommitArrivingDuringAGestureWaitsForItsEnd)
@@ -433,7 +433,7 @@ TEST_F (ParamUndoTest, GesturesFromOtherThreadsRecordNothing)
                           gain.endChangeGesture(); });
     host.join();
 
-    EXPECT_EQ (undo().gestureDepth, 0);
+    EXPECT_EQ (Vk05ProcessorTestAccess::gestureDepth (undo()), 0);
     pump();
     EXPECT_EQ (undoSteps(), 0);
     EXPECT_NE (gain.getValue(), before) << "the value itself did change";
@@ -446,7 +446,7 @@ TEST (ParamUndo, CommitPostedBeforeDestructionDoesNothing)
     gain.beginChangeGesture();
     gain.setValueNotifyingHost (0.8f);
     gain.endChangeGesture();
-    ASSERT_TRUE (processor->undo->commitPending);
+    ASSERT_TRUE (Vk05ProcessorTestAccess::isCommitPending (processor->getUndo()));
 
     processor.reset();
     pump();

@@ -36,9 +36,9 @@ TEST (ProcessorLifecycle, ManyLivesWithAndWithoutPlaying)
             auto processor = std::make_unique<Vk05AudioProcessor>();
 
             // The trace is silent and its watchdog never runs.
-            ASSERT_NE (processor->trace, nullptr);
-            EXPECT_FALSE (processor->trace->hasOutputStream());
-            EXPECT_FALSE (processor->trace->isThreadRunning());
+            ASSERT_NE (processor->getTrace(), nullptr);
+            EXPECT_FALSE (processor->getTrace()->hasOutputStream());
+            EXPECT_FALSE (processor->getTrace()->isThreadRunning());
 
             if (prepared)
             {
@@ -61,7 +61,7 @@ TEST (ProcessorLifecycle, TracesEditorAndClosingSteps)
 
     {
         Vk05AudioProcessor processor;
-        processor.trace->setOutputStream (std::make_unique<juce::MemoryOutputStream> (output, false));
+        processor.getTrace()->setOutputStream (std::make_unique<juce::MemoryOutputStream> (output, false));
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         ASSERT_NE (editor, nullptr);
@@ -122,7 +122,7 @@ TEST (ProcessorLifecycle, FiftyInstancesDieMidMeasurementAndMidListen)
         processor.prepareToPlay (44100.0, 512);
 
         if (i % 2 == 0)
-            processor.referenceLoader.start (song.getFullPathName());
+            processor.getReferenceLoader().start (song.getFullPathName());
 
         if (i % 3 == 0)
         {
@@ -146,5 +146,5 @@ TEST (ProcessorLifecycle, DynamicBandsWorkBeforeTheFirstPrepare)
     vk05test::fillSine (tone, 1500.0, 48000.0, 0.5f);
     vk05test::processInBlocks (processor, tone, 256);
 
-    EXPECT_LT (processor.dynamicOffsetDb[3].load(), -6.0f);
+    EXPECT_LT (processor.getDynamicOffsetDb (3), -6.0f);
 }

@@ -1,4 +1,5 @@
-#include "processor/Vk05AudioProcessor.h"
+#include "processor/Parameters.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +66,22 @@ TEST (Processor, StartsWithEmptyHandOffs)
 {
     Vk05AudioProcessor processor;
 
-    for (auto& learned : processor.learnedThresholdDb)
-        EXPECT_EQ (learned.load(), -1000.0f);
+    for (int band = 0; band < vk05::numBands; ++band)
+    {
+        EXPECT_EQ (Vk05ProcessorTestAccess::learnedThresholdDb (processor, band), -1000.0f);
+        EXPECT_FALSE (Vk05ProcessorTestAccess::isLearnRequested (processor, band));
+    }
 
     EXPECT_FALSE (processor.isInsightsEnabled());
     EXPECT_TRUE (processor.isReferenceLineShown());
     EXPECT_TRUE (processor.parameters.state.hasProperty ("insights"));
     EXPECT_EQ (processor.getSampleRateNow(), 48000.0);
-    EXPECT_TRUE (processor.levelMatchResetRequest.load());
+    EXPECT_TRUE (Vk05ProcessorTestAccess::isLevelMatchResetRequested (processor));
 
-    for (auto& p : processor.bandParams)
+    for (int band = 0; band < vk05::numBands; ++band)
     {
-        EXPECT_NE (p.freq, nullptr);
-        EXPECT_NE (p.width, nullptr);
+        EXPECT_NE (processor.parameters.getRawParameterValue (vk05::bandParamId (band, "freq")), nullptr);
+        EXPECT_NE (processor.parameters.getRawParameterValue (vk05::bandParamId (band, "width")), nullptr);
     }
 
     const auto stats = processor.takeTimingStats();
@@ -89,14 +93,16 @@ TEST (Processor, StartsWithEmptyHandOffs)
 TEST (Processor, TakingTimingStatsEmptiesOnlyTheMaxima)
 {
     Vk05AudioProcessor processor;
-    processor.maxBlockUs = 12.0f;
-    processor.worstFrameUs = 3.0f;
-    processor.maxLateUs = 4.0f;
-    processor.overloads = 2;
-    processor.blocks = 9;
-    processor.blockBudgetUs = 10666.0f;
-    processor.evaluateUs = 55.0f;
-    processor.blockSize = 512;
+    Vk05AudioProcessor::TimingStats counters;
+    counters.maxBlockUs = 12.0f;
+    counters.worstFrameUs = 3.0f;
+    counters.maxLateUs = 4.0f;
+    counters.overloads = 2;
+    counters.blocks = 9;
+    counters.blockBudgetUs = 10666.0f;
+    counters.evaluateUs = 55.0f;
+    counters.blockSize = 512;
+    Vk05ProcessorTestAccess::setTimingCounters (processor, counters);
 
     const auto first = processor.takeTimingStats();
     EXPECT_EQ (first.maxBlockUs, 12.0f);

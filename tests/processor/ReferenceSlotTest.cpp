@@ -1,4 +1,4 @@
-#include "processor/Vk05AudioProcessor.h"
+#include "support/ProcessorTestAccess.h"
 
 #include "support/TestAudioFiles.h"
 
@@ -53,15 +53,15 @@ TEST_F (ReferenceSlot, InstallingSetsTheChangeFlagEveryTime)
 
     for (int i = 0; i < 2; ++i)
     {
-        processor.referenceChanged.store (false);
+        Vk05ProcessorTestAccess::takeReferenceChanged (processor);
         processor.setReferenceProfile (profile);
         EXPECT_EQ (processor.getReferenceProfile(), profile);
-        EXPECT_TRUE (processor.referenceChanged.exchange (false));
+        EXPECT_TRUE (Vk05ProcessorTestAccess::takeReferenceChanged (processor));
     }
 
     processor.setReferenceProfile (nullptr);
     EXPECT_EQ (processor.getReferenceProfile(), nullptr);
-    EXPECT_TRUE (processor.referenceChanged.load());
+    EXPECT_TRUE (Vk05ProcessorTestAccess::referenceChanged (processor));
     EXPECT_EQ (profile.use_count(), 1); // the slot let go of it
 }
 
@@ -69,36 +69,106 @@ TEST_F (ReferenceSlot, AMeasuredSongBecomesTheReference)
 {
     Vk05AudioProcessor processor;
     stopWorker (processor);
-    processor.referenceChanged.store (false);
-    processor.referenceLoader.start (song.getFullPathName());
+    Vk05ProcessorTestAccess::takeReferenceChanged (processor);
+    processor.getReferenceLoader().start (song.getFullPathName());
     EXPECT_EQ (processor.getReferenceLoadName(), "Slot Song");
-    waitForLoader (processor.referenceLoader);
+    waitForLoader (processor.getReferenceLoader());
 
     const auto reference = processor.getReferenceProfile();
     ASSERT_NE (reference, nullptr) << processor.getReferenceError();
     EXPECT_EQ (reference->name, "Slot Song");
     EXPECT_EQ (reference->bandCount, 218);
-    EXPECT_TRUE (processor.referenceChanged.load());
+    EXPECT_TRUE (Vk05ProcessorTestAccess::referenceChanged (processor));
     EXPECT_TRUE (processor.getReferenceError().isEmpty());
 }
 
-TEST_F (ReferenceSlot, AStateLoadDuringAMeasurementWins)
+namespace
+{
+std::shared_ptr<velk::ReferenceProfile> profileNamed (const char* name)
+{
+    auto profile = velk::makeReferenceProfile();
+    profile->bandCount = 218; // enough bands for the saved text to load again
+    profile->name = name;
+    return profile;
+}
+
+juce::MemoryBlock stateOf (std::shared_ptr<velk::ReferenceProfile> reference)
+{
+    Vk05AudioProcessor source;
+    source.setReferenceProfile (std::move (reference));
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+// The loader's two callbacks, called here as its thread would call them, with
+// something happening between the start and the measured profile.
+TEST_F (ReferenceSlot, OnlyARemovalOrANewerReferenceOvertakesAMeasurement)
+{
+    const auto withoutReference = stateOf (nullptr);
+    const auto withReference = stateOf (profileNamed ("From the project"));
+
+    struct Case
+    {
+        const char* meanwhile;
+        std::function<void (Vk05AudioProcessor&)> happen;
+        const char* expectedName; // nullptr: no reference
+    };
+
+    const auto load = [] (const juce::MemoryBlock& state)
+    { return [&state] (Vk05AudioProcessor& p)
+      { p.setStateInformation (state.getData(), (int) state.getSize()); }; };
+
+    const Case cases[] = {
+        { "nothing", [] (Vk05AudioProcessor&) {}, "Measured" },
+        { "a host re-sending a state without a reference", load (withoutReference), "Measured" },
+        { "the same state twice", [&] (Vk05AudioProcessor& p)
+          { load (withoutReference) (p); load (withoutReference) (p); },
+          "Measured" },
+        { "a state that carries a reference", load (withReference), "From the project" },
+        { "the user removing the reference", [] (Vk05AudioProcessor& p)
+          { p.setReferenceProfile (nullptr); },
+          nullptr },
+        { "another reference installed", [] (Vk05AudioProcessor& p)
+          { p.setReferenceProfile (profileNamed ("Newer")); },
+          "Newer" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.meanwhile);
+        Vk05AudioProcessor processor;
+        stopWorker (processor);
+        auto& loader = processor.getReferenceLoader();
+
+        loader.onStarting();
+        c.happen (processor);
+        loader.onMeasured (profileNamed ("Measured"));
+
+        const auto reference = processor.getReferenceProfile();
+
+        if (c.expectedName == nullptr)
+        {
+            EXPECT_EQ (reference, nullptr);
+        }
+        else
+        {
+            ASSERT_NE (reference, nullptr);
+            EXPECT_EQ (reference->name, c.expectedName);
+        }
+    }
+}
+
+TEST_F (ReferenceSlot, AMeasurementStartedAfterAStateLoadInstalls)
 {
     Vk05AudioProcessor processor;
-    processor.referenceLoader.start (song.getFullPathName());
+    const auto withReference = stateOf (profileNamed ("From the project"));
+    processor.setStateInformation (withReference.getData(), (int) withReference.getSize());
 
-    // What a state load installs while the song is still being measured.
-    const auto restored = velk::makeReferenceProfile();
-    restored->name = "From the project";
-    processor.setReferenceProfile (restored);
-
-    waitForLoader (processor.referenceLoader);
-    EXPECT_EQ (processor.referenceLoader.state.load(), (int) velk::ReferenceLoader::State::idle);
-    EXPECT_EQ (processor.getReferenceProfile(), restored);
-
-    // A measurement started after the load installs as usual.
-    processor.referenceLoader.start (song.getFullPathName());
-    waitForLoader (processor.referenceLoader);
+    processor.getReferenceLoader().start (song.getFullPathName());
+    waitForLoader (processor.getReferenceLoader());
+    EXPECT_EQ (processor.getReferenceLoader().getState(), velk::ReferenceLoader::State::idle);
     ASSERT_NE (processor.getReferenceProfile(), nullptr);
     EXPECT_EQ (processor.getReferenceProfile()->name, "Slot Song");
 }
@@ -106,8 +176,8 @@ TEST_F (ReferenceSlot, AStateLoadDuringAMeasurementWins)
 TEST_F (ReferenceSlot, FailuresReachTheProcessorsReaders)
 {
     Vk05AudioProcessor processor;
-    processor.referenceLoader.start (folder->folder.getChildFile ("gone.flac").getFullPathName());
-    waitForLoader (processor.referenceLoader);
+    processor.getReferenceLoader().start (folder->folder.getChildFile ("gone.flac").getFullPathName());
+    waitForLoader (processor.getReferenceLoader());
 
     EXPECT_EQ (processor.getReferenceError(), "The Vorlo EQ couldn't find that file. Try choosing it again.");
     EXPECT_EQ (processor.getReferenceLoadName(), "gone");
@@ -119,7 +189,7 @@ TEST_F (ReferenceSlot, ClosingWhileMeasuringLeavesNoCallbackBehind)
     for (int i = 0; i < 3; ++i)
     {
         auto processor = std::make_unique<Vk05AudioProcessor>();
-        processor->referenceLoader.start (song.getFullPathName());
+        processor->getReferenceLoader().start (song.getFullPathName());
         processor.reset(); // must neither hang nor call into a destroyed processor
     }
 }

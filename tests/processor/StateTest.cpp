@@ -3,6 +3,7 @@
 #include "processor/Parameters.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST (SavedState, RoundTripGivesIdenticalBytes)
     setParam (a, "hp_on", 1.0f);
     setParam (a, "focus", 6.0f);
     setParam (a, "bypass", 1.0f);
-    a.editorWidth = 1100;
+    a.setEditorWidth (1100);
     a.setInsightsEnabled (true);
     const auto first = save (a);
 
@@ -79,7 +80,7 @@ TEST (SavedState, RoundTripGivesIdenticalBytes)
     EXPECT_NEAR (value (b, "b2_gain"), -7.3f, 1e-5f);
     EXPECT_NEAR (value (b, "b4_freq"), 2500.0f, 0.01f);
     EXPECT_EQ (value (b, "bypass"), 1.0f);
-    EXPECT_EQ (b.editorWidth.load(), 1100);
+    EXPECT_EQ (b.getEditorWidth(), 1100);
     EXPECT_TRUE (b.isInsightsEnabled());
 
     EXPECT_EQ (save (b), first);
@@ -120,7 +121,7 @@ TEST (SavedState, UnusableDataIsIgnored)
     {
         load (target, data);
         EXPECT_FLOAT_EQ (value (target, "b1_gain"), 9.0f);
-        EXPECT_FALSE (target.undo->forget.load());
+        EXPECT_FALSE (Vk05ProcessorTestAccess::isForgetSet (target.getUndo()));
     }
 
     load (target, wrap ("<VK05 stateVersion=\"7\">" + param ("b1_gain", -5.0) + "</VK05>"));
@@ -134,14 +135,14 @@ TEST (SavedState, TooOldStatesOnlyDropTheUndoHistory)
     {
         Vk05AudioProcessor p;
         setParam (p, "b1_gain", 4.0f);
-        p.editorWidth = 900;
+        p.setEditorWidth (900);
         p.setReferenceProfile (someReference ("keep.wav"));
 
         load (p, wrap ("<Vk05" + version + " uiWidth37=\"1200\">" + param ("b1_gain", -2.0) + "</Vk05>"));
         EXPECT_FLOAT_EQ (value (p, "b1_gain"), 4.0f);
-        EXPECT_EQ (p.editorWidth.load(), 900);
+        EXPECT_EQ (p.getEditorWidth(), 900);
         EXPECT_NE (p.getReferenceProfile(), nullptr);
-        EXPECT_TRUE (p.undo->forget.load());
+        EXPECT_TRUE (Vk05ProcessorTestAccess::isForgetSet (p.getUndo()));
     }
 }
 
@@ -178,25 +179,25 @@ TEST (SavedState, VersionFourLearnsNewThresholds)
 
     EXPECT_FLOAT_EQ (value (p, "b3_dthr"), -100.0f);
     EXPECT_FLOAT_EQ (value (p, "b4_dthr"), -100.0f);
-    EXPECT_TRUE (p.learnRequest[2].load());
-    EXPECT_FALSE (p.learnRequest[3].load());
+    EXPECT_TRUE (Vk05ProcessorTestAccess::isLearnRequested (p, 2));
+    EXPECT_FALSE (Vk05ProcessorTestAccess::isLearnRequested (p, 3));
 }
 
 TEST (SavedState, MissingParametersTakeTheirDefaults)
 {
     Vk05AudioProcessor p;
     setParam (p, "b4_width", 0.7f);
-    p.editorWidth = 0;
+    p.setEditorWidth (0);
     EXPECT_FALSE (p.parameters.copyState().hasProperty ("uiWidth37"));
 
     auto saved = save (p);
     EXPECT_FALSE (juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->hasAttribute ("uiWidth37"));
 
-    p.editorWidth = 777;
+    p.setEditorWidth (777);
     load (p, wrap ("<Vk05 stateVersion=\"7\">" + param ("b1_gain", 1.0) + "</Vk05>"));
     EXPECT_FLOAT_EQ (value (p, "b4_width"), 0.0f);
     EXPECT_FLOAT_EQ (value (p, "b1_freq"), 104.0f);
-    EXPECT_EQ (p.editorWidth.load(), 777);
+    EXPECT_EQ (p.getEditorWidth(), 777);
 }
 
 TEST (SavedState, TheReferenceTravelsWithTheState)
@@ -319,7 +320,7 @@ TEST (SavedState, AGestureAfterALoadIsRecorded)
     gain->endChangeGesture();
     vk05test::pumpMessages (50);
 
-    ASSERT_TRUE (p.undo->undo());
+    ASSERT_TRUE (p.getUndo().undo());
     EXPECT_FLOAT_EQ (value (p, "b2_gain"), 0.0f);
 }
 

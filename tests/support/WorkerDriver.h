@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <functional>
 #include <thread>
@@ -48,7 +49,7 @@ inline void feedWorker (Vk05AudioProcessor& processor, juce::AudioBuffer<float>&
 
         processor.notify();
         waitUntil ([&processor]
-                   { return processor.analysisFifo.getNumReady() == 0; });
+                   { return Vk05ProcessorTestAccess::samplesWaitingForWorker (processor) == 0; });
     }
 }
 

@@ -69,7 +69,7 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
     quorvelui::ChoiceSelector selector (voicing(), { "CLEAN", "MUSICAL" }, "Voicing");
     selector.setSize (200, 30);
     vk05test::pumpMessages (20);
-    ASSERT_FALSE (processor.undo->undoManager.canUndo());
+    ASSERT_FALSE (processor.getUndo().canUndo());
 
     {
         GestureCounter counter (voicing());
@@ -81,13 +81,13 @@ TEST_F (ChoiceSelectorTest, APressIsOneGestureAndOneUndoStep)
 
     vk05test::pumpMessages (50);
     EXPECT_EQ (selector.current, 1);
-    ASSERT_TRUE (processor.undo->undoManager.canUndo());
+    ASSERT_TRUE (processor.getUndo().canUndo());
 
-    ASSERT_TRUE (processor.undo->undo());
+    ASSERT_TRUE (processor.getUndo().undo());
     vk05test::pumpMessages (20);
     EXPECT_EQ (juce::roundToInt (voicing().convertFrom0to1 (voicing().getValue())), 0);
     EXPECT_EQ (selector.current, 0);
-    EXPECT_FALSE (processor.undo->undoManager.canUndo());
+    EXPECT_FALSE (processor.getUndo().canUndo());
 }
 
 TEST_F (ChoiceSelectorTest, FollowsTheParameterAndTracksTheHover)
