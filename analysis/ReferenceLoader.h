@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+struct Vk05ProcessorTestAccess;
+
 namespace velk
 {
 /** Registers the audio formats that reference files are read with. What a
@@ -73,6 +75,8 @@ public:
     std::function<void()> onStarting;
 
 private:
+    friend struct ::Vk05ProcessorTestAccess; // tests/support/ProcessorTestAccess.h
+
     mutable juce::SpinLock lock; // guards the three strings
     juce::String path;
     juce::String displayName;

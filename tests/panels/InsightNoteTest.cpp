@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ProcessorTestAccess.h"
+
 #include "panels/InsightNote.h"
 #include "panels/InsightStrip.h"
 #include "platform/Clock.h"
@@ -360,7 +362,7 @@ TEST_F (InsightNoteTest, RendersWhileListeningAndTheReferenceCard)
     ASSERT_TRUE (vk05uitest::waitFor ([&]
                                       { return loader.getState() == velk::ReferenceLoader::State::failed; }));
     EXPECT_EQ (Access::cardLine (note), processor.getReferenceError());
-    loader.state.store ((int) velk::ReferenceLoader::State::measuring);
+    Vk05ProcessorTestAccess::setLoaderState (loader, velk::ReferenceLoader::State::measuring, loader.getProgress());
     EXPECT_EQ (Access::cardLine (note), "Measuring Mix %s%n%x {0} \\..\\passwd" + juce::String::fromUTF8 ("\xe2\x80\xa6"));
     image = render ("insight_note_reference_card_measuring");
     EXPECT_EQ (data::countPixelsNear (image, { 20, 160, 160, 27 }, juce::Colour (0xff3a332a)), 0); // no keys while measuring

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ProcessorTestAccess.h"
+
 #include "panels/InsightStrip.h"
 #include "platform/Clock.h"
 #include "processor/Vk05AudioProcessor.h"
@@ -77,8 +79,7 @@ public:
         loader.start ("/nonexistent-folder/" + fileName);
         ASSERT_TRUE (vk05uitest::waitFor ([&]
                                           { return loader.getState() == velk::ReferenceLoader::State::failed; }));
-        loader.state.store ((int) velk::ReferenceLoader::State::measuring);
-        loader.progress.store (progress);
+        Vk05ProcessorTestAccess::setLoaderState (loader, velk::ReferenceLoader::State::measuring, progress);
     }
 
     void useReference() { processor.setReferenceProfile (std::make_shared<velk::ReferenceProfile>()); }

@@ -17,6 +17,14 @@ struct Vk05ProcessorTestAccess
     using Processor = Vk05AudioProcessor;
 
     //==============================================================================
+    // Reference loader: stands in for its thread, to show a state on screen.
+    static void setLoaderState (velk::ReferenceLoader& loader, velk::ReferenceLoader::State state, float progress)
+    {
+        loader.state.store ((int) state);
+        loader.progress.store (progress);
+    }
+
+    //==============================================================================
     // Dynamic bands
     static const vk05::DynamicDetector& detector (const Processor& p, int band) { return p.detectors[(size_t) band]; }
     static void setDynamicOffsetDb (Processor& p, int band, float db) { p.dynamicOffsetDb[(size_t) band].store (db); }
