@@ -88,8 +88,7 @@ namespace
 
     const juce::String& shortName (int band)
     {
-        static const juce::String names[] { vorloui::bandShortName (0), vorloui::bandShortName (1), vorloui::bandShortName (2),
-                                            vorloui::bandShortName (3), vorloui::bandShortName (4), vorloui::bandShortName (5) };
+        static const juce::String names[] { vorloui::bandShortName (0), vorloui::bandShortName (1), vorloui::bandShortName (2), vorloui::bandShortName (3), vorloui::bandShortName (4), vorloui::bandShortName (5) };
         return names[juce::jlimit (0, vk05::numBands - 1, band)];
     }
 
@@ -207,6 +206,13 @@ void Graph::resized()
 {
     // Also known before the first paint, so that the mouse can use it.
     plotArea = plotFor (getLocalBounds());
+}
+
+void Graph::visibilityChanged()
+{
+    // A hidden graph gets no release: whatever it had grabbed is let go.
+    if (! isVisible())
+        cancelDrag();
 }
 
 void Graph::takeSnapshotIfNone()
