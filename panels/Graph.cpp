@@ -415,9 +415,7 @@ void Graph::paint (juce::Graphics& g)
     const ScopedDrawTimer timer (drawTimes.graph);
     plotArea = plotFor (getLocalBounds());
 
-    drawScreen (g);
-    drawGrid (g);
-    drawAxisLabels (g);
+    drawBackground (g);
 
     {
         const juce::Graphics::ScopedSaveState clip (g);
@@ -439,6 +437,30 @@ void Graph::paint (juce::Graphics& g)
     layoutLabels (coefficients);
     drawHandles (g, coefficients);
     drawTexts (g);
+}
+
+void Graph::drawBackground (juce::Graphics& g)
+{
+    // Screen, grid and axis texts only change with the size: drawn once into
+    // an image at the physical pixel scale, then copied.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+    if (pixels.isEmpty())
+        return;
+
+    if (background.getBounds() != pixels.withZeroOrigin() || backgroundScale != scale)
+    {
+        background = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        backgroundScale = scale;
+        juce::Graphics cache (background);
+        cache.addTransform (juce::AffineTransform::scale (scale));
+        drawScreen (cache);
+        drawGrid (cache);
+        drawAxisLabels (cache);
+    }
+
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void Graph::drawScreen (juce::Graphics& g)

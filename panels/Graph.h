@@ -164,6 +164,7 @@ private:
     float spectrumY (int k, float db) const noexcept;
     void layoutLabels (const vk05::ChainCoeffs& coefficients);
 
+    void drawBackground (juce::Graphics& g);
     void drawScreen (juce::Graphics& g);
     void drawGrid (juce::Graphics& g);
     void drawAxisLabels (juce::Graphics& g);
@@ -206,6 +207,8 @@ private:
     std::array<float, numDisplayBands / 2> levelScratch {};
     juce::Path curvePath, setGainPath, dashedPath, spectrumPath, spectrumFill, referencePath;
     std::array<bool, vk05::numBands> labelBelow {};
+    juce::Image background;
+    float backgroundScale = 0.0f;
     juce::Font frequencyFont, gainFont, regionFont, handleFont, readoutFont, cutFont, noticeFont, waitingFont;
 
     friend struct GraphTestAccess;
