@@ -27,7 +27,7 @@ namespace
     constexpr double maxHz = 20000.0;
     constexpr double rangeDb = 22.0;
     constexpr int curveSteps = 300;
-    constexpr float easing = 0.32f;
+    constexpr double easing = 0.32;
 
     juce::Colour inkAt (float alpha) { return quorvelui::withAlpha (ink, alpha); }
 
