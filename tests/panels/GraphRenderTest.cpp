@@ -156,6 +156,15 @@ TEST (GraphRenderTest, DynamicBandDrawsItsCurrentGainAndItsSetGainDashed)
     const auto offset = t.processor.getDynamicOffsetDb (band);
     ASSERT_LT (offset, -0.5f);
 
+    // At the band's own frequency the audio path's cut is what the snapshot's response says.
+    vk05test::fillSine (buffer, 1500.0, rate, 0.5f);
+    const auto in = vk05test::rms (buffer, 0, 24000, 48000);
+    vk05test::processInBlocks (t.processor, buffer, 480);
+    const auto measuredDb = 20.0 * std::log10 (vk05test::rms (buffer, 0, 24000, 48000) / in);
+    const auto coefficients = vk05::designFilterChain (t.processor.getFilterChainSpec(), rate);
+    EXPECT_NEAR (velkui::Graph::responseDb (coefficients, 1500.0, rate), measuredDb, 0.1);
+    EXPECT_LT (measuredDb, 4.0 - 0.5);
+
     const auto image = render (*t.graph, 1.0f);
     expectCurveOnTheProcessorsResponse (t, image, 1.0f);
 
