@@ -27,7 +27,7 @@ namespace
     constexpr double maxHz = 20000.0;
     constexpr double rangeDb = 22.0;
     constexpr int curveSteps = 300;
-    constexpr float easing = 0.32f;
+    constexpr double easing = 0.32;
 
     juce::Colour inkAt (float alpha) { return quorvelui::withAlpha (ink, alpha); }
 
@@ -88,8 +88,7 @@ namespace
 
     const juce::String& shortName (int band)
     {
-        static const juce::String names[] { vorloui::bandShortName (0), vorloui::bandShortName (1), vorloui::bandShortName (2),
-                                            vorloui::bandShortName (3), vorloui::bandShortName (4), vorloui::bandShortName (5) };
+        static const juce::String names[] { vorloui::bandShortName (0), vorloui::bandShortName (1), vorloui::bandShortName (2), vorloui::bandShortName (3), vorloui::bandShortName (4), vorloui::bandShortName (5) };
         return names[juce::jlimit (0, vk05::numBands - 1, band)];
     }
 
@@ -207,6 +206,13 @@ void Graph::resized()
 {
     // Also known before the first paint, so that the mouse can use it.
     plotArea = plotFor (getLocalBounds());
+}
+
+void Graph::visibilityChanged()
+{
+    // A hidden graph gets no release: whatever it had grabbed is let go.
+    if (! isVisible())
+        cancelDrag();
 }
 
 void Graph::takeSnapshotIfNone()
@@ -409,9 +415,7 @@ void Graph::paint (juce::Graphics& g)
     const ScopedDrawTimer timer (drawTimes.graph);
     plotArea = plotFor (getLocalBounds());
 
-    drawScreen (g);
-    drawGrid (g);
-    drawAxisLabels (g);
+    drawBackground (g);
 
     {
         const juce::Graphics::ScopedSaveState clip (g);
@@ -433,6 +437,30 @@ void Graph::paint (juce::Graphics& g)
     layoutLabels (coefficients);
     drawHandles (g, coefficients);
     drawTexts (g);
+}
+
+void Graph::drawBackground (juce::Graphics& g)
+{
+    // Screen, grid and axis texts only change with the size: drawn once into
+    // an image at the physical pixel scale, then copied.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+    if (pixels.isEmpty())
+        return;
+
+    if (background.getBounds() != pixels.withZeroOrigin() || backgroundScale != scale)
+    {
+        background = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
+        backgroundScale = scale;
+        juce::Graphics cache (background);
+        cache.addTransform (juce::AffineTransform::scale (scale));
+        drawScreen (cache);
+        drawGrid (cache);
+        drawAxisLabels (cache);
+    }
+
+    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void Graph::drawScreen (juce::Graphics& g)

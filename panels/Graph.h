@@ -25,8 +25,7 @@ namespace velkui
     Handle indices: 0-5 the bands, 6 the high-pass, 7 the low-pass. Within a
     vk05::FilterChainSpec the high-pass is entry 6 and the low-pass entry 8.
 */
-class Graph : public juce::Component,
-              public juce::TooltipClient
+class Graph : public juce::Component, public juce::TooltipClient
 {
 public:
     static constexpr int numDisplayBands = 512;
@@ -46,6 +45,7 @@ public:
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     juce::String getTooltip() override;
 
@@ -125,7 +125,7 @@ private:
         ParamRef freq, gain, on, dyn, width;
     };
 
-    /** Ends the drag's gestures when the graph, or a window it sits in, stops showing. */
+    /** Ends the drag when a parent or the window the graph sits in stops showing it. */
     class ShowingWatcher : public juce::ComponentMovementWatcher
     {
     public:
@@ -164,6 +164,7 @@ private:
     float spectrumY (int k, float db) const noexcept;
     void layoutLabels (const vk05::ChainCoeffs& coefficients);
 
+    void drawBackground (juce::Graphics& g);
     void drawScreen (juce::Graphics& g);
     void drawGrid (juce::Graphics& g);
     void drawAxisLabels (juce::Graphics& g);
@@ -206,6 +207,8 @@ private:
     std::array<float, numDisplayBands / 2> levelScratch {};
     juce::Path curvePath, setGainPath, dashedPath, spectrumPath, spectrumFill, referencePath;
     std::array<bool, vk05::numBands> labelBelow {};
+    juce::Image background;
+    float backgroundScale = 0.0f;
     juce::Font frequencyFont, gainFont, regionFont, handleFont, readoutFont, cutFont, noticeFont, waitingFont;
 
     friend struct GraphTestAccess;
