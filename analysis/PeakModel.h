@@ -44,7 +44,6 @@ constexpr int peakTreeCount = 200;
 constexpr int peakTreeNodeBytes = 16;
 constexpr float peakBaseScore = -2.634907f;
 
-
 /** A table of regression trees as raw data.
 
     Each node is 16 bytes, little-endian: int16 feature, int16 left child, int16 right child,
