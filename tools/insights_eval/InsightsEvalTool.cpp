@@ -3,7 +3,10 @@
 // the worker does with the Mix focus (the peak and hole rules merged, or the comparison with a
 // reference) and writes what the user would be shown, with what was measured behind it.
 //
-//     vk05_insights_eval PLAN.csv RESULTS.csv [THREADS]
+//     vk05_insights_eval [--processor] PLAN.csv RESULTS.csv [THREADS]
+//
+// With --processor every listen goes through a fresh Vk05AudioProcessor instead, one per thread
+// (only the shown records are written): a check that the listens here are the processor's.
 //
 // PLAN.csv (from make_material.py) has the columns listen, path, start, filters and reference
 // (others are ignored), where start is the second
@@ -25,10 +28,13 @@
 #include "analysis/ReferenceMeasurement.h"
 #include "analysis/Spectrum.h"
 #include "analysis/SpectrumAccumulator.h"
+#include "platform/Clock.h"
 #include "processor/FilterDesign.h"
+#include "processor/Vk05AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +49,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <chrono>
 
 namespace
 {
@@ -401,15 +409,131 @@ private:
     std::vector<float> ring, window, work, spectrumDb;
     velk::SpectrumAccumulator accumulator;
 };
+
+/** The same listen through a fresh processor, driven as a host and the editor would: blocks of
+    512 samples, the listen started on the processor, the findings read back from it. */
+std::string runThroughProcessor (const Listen& listen, const std::shared_ptr<velk::ReferenceProfile>& reference)
+{
+    std::vector<float> samples;
+    double fs = 0.0;
+
+    if (! readMono (listen.path, samples, fs))
+        return {};
+
+    for (const auto& filter : listen.filters)
+    {
+        vk05::Biquad section;
+        section.setCoefficients (vk05::designRbjBiquad (filter.type, fs, filter.hz, filter.q, filter.gainDb));
+
+        for (auto& s : samples)
+            s = (float) section.processSample (s);
+    }
+
+    Vk05AudioProcessor processor;
+    constexpr int blockSize = 512;
+    processor.setPlayConfigDetails (2, 2, fs, blockSize);
+    processor.prepareToPlay (fs, blockSize);
+    vk05platform::advanceClockForTesting (6000.0); // past the start-up settle
+
+    if (reference != nullptr)
+        processor.setReferenceProfile (reference);
+
+    const auto waitFor = [&processor] (const std::function<bool()>& condition, int timeoutMs)
+    {
+        for (int waited = 0; waited < timeoutMs && ! condition(); waited += 1)
+        {
+            processor.notify();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        return condition();
+    };
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    auto position = (size_t) std::max (0.0, listen.start * fs);
+
+    const auto play = [&] (size_t end)
+    {
+        for (; position + blockSize <= std::min (end, samples.size()); position += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, samples.data() + position, blockSize);
+
+            processor.processBlock (block, midi);
+        }
+    };
+
+    // With the window open the worker analyses what plays before LISTEN is pressed, as a user
+    // hears it; three hops leave the first hop of the listen on a full ring of this listen's audio.
+    processor.setEditorOpen (true);
+    play (position + (size_t) (velk::spectrumFftSize - hopSize));
+    waitFor ([]
+             { return false; },
+             100);
+
+    processor.startListening();
+
+    if (! waitFor ([&processor]
+                   { return processor.getListenState() == 1; },
+                   2000))
+        return {};
+
+    const int generation = processor.getInsightsGeneration();
+
+    // One hop at a time, each waited for until the listen has counted it, so the worker never
+    // falls behind and the analysis FIFO never overflows, however loaded the machine is. A hop
+    // the worker finds silent is not counted: the wait gives up on it after a short while.
+    const auto hopSeconds = (float) (hopSize / fs);
+
+    while (position + hopSize <= samples.size() && processor.getListenState() != 2)
+    {
+        const auto before = processor.getListenSeconds();
+        play (position + hopSize);
+        waitFor ([&]
+                 { return processor.getListenSeconds() >= before + 0.5f * hopSeconds || processor.getListenState() == 2; },
+                 50);
+    }
+
+    if (! waitFor ([&]
+                   { return processor.getInsightsGeneration() > generation; },
+                   3000))
+        return {};
+
+    std::string out;
+    const auto three = processor.getCurrentInsights();
+
+    for (size_t i = 0; i < three.size(); ++i)
+    {
+        const auto& r = three[i];
+        out += listen.id + ",shown," + std::to_string (i) + "," + (r.valid ? "1" : "0") + "," + (r.suppressed ? "1" : "0")
+               + "," + std::to_string ((int) r.kind) + "," + formatFloat (r.frequencyHz) + "," + formatFloat (r.gainDb) + ","
+               + formatFloat (r.q) + "," + std::to_string (r.confidence) + "," + formatFloat (r.score) + ",,,"
+               + csvText (r.title) + ",\n";
+    }
+
+    return out;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    // --processor: the same listens through the processor itself, for a check.
+    const bool throughProcessor = argc > 1 && std::string (argv[1]) == "--processor";
+
+    if (throughProcessor)
+    {
+        ++argv;
+        --argc;
+    }
+
     if (argc < 3)
     {
-        std::cerr << "usage: vk05_insights_eval PLAN.csv RESULTS.csv [THREADS]\n";
+        std::cerr << "usage: vk05_insights_eval [--processor] PLAN.csv RESULTS.csv [THREADS]\n";
         return 2;
     }
+
+    const juce::ScopedJuceInitialiser_GUI juceForTheProcessor;
 
     std::vector<Listen> listens;
 
@@ -455,8 +579,14 @@ int main (int argc, char** argv)
             results[i] = runner.run (listens[i], referenceFor);
     };
 
+    const auto workThroughProcessor = [&]
+    {
+        for (auto i = next++; i < listens.size(); i = next++)
+            results[i] = runThroughProcessor (listens[i], listens[i].reference.empty() ? nullptr : references.at (listens[i].reference));
+    };
+
     for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back (work);
+        threads.emplace_back (throughProcessor ? std::function<void()> (workThroughProcessor) : std::function<void()> (work));
 
     for (auto& thread : threads)
         thread.join();

@@ -56,16 +56,17 @@ def run(cmd):
     return result.stdout.decode()
 
 
-def decode(src, dst):
-    """Any of the packages' formats to a 48 kHz stereo float WAV."""
+def decode(src, dst, tmp):
+    """Any of the packages' formats to a 48 kHz mono float WAV (the mean of the channels)."""
     if src.endswith(".opus"):
-        run(["opusdec", "--quiet", "--rate", str(RATE), "--float", src, dst])
-    else:
-        run(["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "rate", "-v", str(RATE)])
+        wav = os.path.join(tmp, "opus.wav")
+        run(["opusdec", "--quiet", "--rate", str(RATE), "--float", src, wav])
+        src = wav
+    run(["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "remix", "-", "rate", "-v", str(RATE)])
 
 
 def clip(src, dst, start, length):
-    """Mono, peak-normalised to -1 dBFS, as the training corpus is."""
+    """Peak-normalised to -1 dBFS, as the training corpus is."""
     run(["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "remix", "-",
          "trim", "%.3f" % start, "%.3f" % length, "rate", "-v", str(RATE), "gain", "-n", "-1"])
 
@@ -103,7 +104,7 @@ def sources(work):
                         src = os.path.join(tmp, os.path.basename(what))
                         with open(src, "wb") as f:
                             f.write(pack.read(what))
-                    decode(src, dst[:-4] + ".part.wav")
+                    decode(src, dst[:-4] + ".part.wav", tmp)
                 os.replace(dst[:-4] + ".part.wav", dst)
             tracks.append((name, dst, seconds(dst)))
     return tracks

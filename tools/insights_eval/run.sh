@@ -61,8 +61,13 @@ step "material"
 step "listens"
 "$TOOL" "$WORK/plan.csv" "$WORK/results.csv" "$JOBS"
 
+# The same listens through the processor: what it shows must be what was scored.
+step "listens through the processor"
+"$TOOL" --processor "$WORK/plan.csv" "$WORK/results-processor.csv" "$JOBS"
+
 step "report"
 "$PY" "$HERE/score.py" "$WORK/plan.csv" "$WORK/results.csv" "$WORK/report.md" \
+    --processor "$WORK/results-processor.csv" \
     "Model: analysis/PeakModelData.cpp $(sha256sum "$REPO/analysis/PeakModelData.cpp" | cut -c1-12)." \
     "Run time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS." > /dev/null
 cat "$WORK/report.md"

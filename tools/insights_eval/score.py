@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Scores the Insights evaluation: what the user is shown against what was injected.
 
-    score.py PLAN.csv RESULTS.csv REPORT.md [LINE...]
+    score.py PLAN.csv RESULTS.csv REPORT.md [--processor PROCESSOR.csv] [LINE...]
 
 Found: a shown finding (valid, not suppressed) of the injected kind ("Ring around", "Build-up
 around", "Hole around") within a sixth of an octave of the injected frequency. A comparison
 statement "Close to your reference" lies outside its margin when a band of its area lies beyond
-the reference's normal range (the vk05_insights_eval tool's beyond_db).
+the reference's normal range (the vk05_insights_eval tool's beyond_db). PROCESSOR.csv holds the
+records the processor itself showed for the same listens; the report says how many agree.
 """
 
 import collections
@@ -47,8 +48,18 @@ def main():
     results = collections.defaultdict(lambda: collections.defaultdict(list))
     for r in read(sys.argv[2]):
         results[r["listen"]][r["list"]].append(r)
+    lines = sys.argv[4:]
     out = ["# Insights on music the model never saw", ""]
-    out += [line for line in sys.argv[4:]]
+    if lines[:1] == ["--processor"]:
+        shown_by = collections.defaultdict(list)
+        for r in read(lines[1]):
+            shown_by[r["listen"]].append(r)
+        key = lambda records: [(r["rank"], r["valid"], r["suppressed"], r["title"], r["frequency"], r["gain"], r["confidence"])
+                               for r in sorted(records, key=lambda r: int(r["rank"]))]
+        same = sum(key(shown_by[p["listen"]]) == key(results[p["listen"]]["shown"]) for p in plan)
+        lines = lines[2:] + ["The processor itself (a fresh one per listen, blocks of 512 samples, the listen started on it,"
+                             " the findings read back) showed the same three records in %d of %d listens." % (same, len(plan))]
+    out += lines
     out.append("")
 
     excerpts = [p for p in plan if p["group"] == "excerpt"]
@@ -92,6 +103,26 @@ def main():
                      for r in results[p["listen"]]["shown"])
     out.append("")
     out.append("Rings of +9 dB and more found at confidence 1 or more: %s (goal: at least 80 %%)." % fraction(found, len(strong)))
+    out.append("")
+
+    # What a confidence means here
+    buckets = collections.defaultdict(lambda: [0, 0])
+    for p in excerpts:
+        if p["variant"] == "hole":
+            continue
+        hz = float(p["filters"].split(":")[1]) if p["filters"] else None
+        for r in results[p["listen"]]["shown"]:
+            if live(r) and not r["title"].startswith("Hole around"):
+                bucket = buckets[int(r["confidence"])]
+                bucket[0] += 1
+                bucket[1] += hz is not None and near(r, hz)
+    out.append("Shown peak findings on the clean, ring and build-up listens, by confidence: the share within a")
+    out.append("sixth of an octave of the injected problem (the peak model's label).")
+    out.append("")
+    out.append("| confidence 0 | confidence 1 | confidence 2 |")
+    out.append("|---|---|---|")
+    out.append("| %s |" % " | ".join("%.2f of %d" % (buckets[c][1] / buckets[c][0], buckets[c][0]) if buckets[c][0] else "none"
+                                   for c in range(3)))
     out.append("")
 
     # Clean excerpts
