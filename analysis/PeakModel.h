@@ -44,9 +44,6 @@ constexpr int peakTreeCount = 200;
 constexpr int peakTreeNodeBytes = 16;
 constexpr float peakBaseScore = -2.634907f;
 
-constexpr float peakHighThreshold[peakRuleSets] = { 0.0764761f, 0.544685f, 0.677095f, 1.00898f, 0.546058f };
-constexpr float peakLowThreshold[peakRuleSets] = { -1.59427f, -0.45926f, -0.950696f, -1.31096f, -0.979859f };
-
 /** A table of regression trees as raw data.
 
     Each node is 16 bytes, little-endian: int16 feature, int16 left child, int16 right child,
@@ -62,9 +59,13 @@ struct PeakTreeTable
     int32_t rootCount = 0;
 };
 
-/** The built-in scorer and its baseline (rule set, then search, then frequency point). */
+/** The built-in scorer, its baseline (rule set, then search, then frequency point) and the
+    scores from which a finding gets confidence 2 (high) and 1 (low), per rule set. The
+    thresholds are derived with the trees, so that a confidence means the same in every rule set. */
 extern const PeakTreeTable peakTrees;
 extern const float peakBaselineDb[peakRuleSets * peakSearches * peakBaselinePoints];
+extern const float peakHighThreshold[peakRuleSets];
+extern const float peakLowThreshold[peakRuleSets];
 
 /** One node as read from its 16 bytes. */
 struct PeakTreeNode

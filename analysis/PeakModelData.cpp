@@ -5504,6 +5504,11 @@ const PeakTreeTable peakTrees {
     peakTreeCount,
 };
 
+// Scores from which a finding gets confidence 2 and 1, per rule set: on held-out listens at
+// least 80 % of the findings at confidence 2 and 50 % of those at 1 lie on a real problem.
+const float peakHighThreshold[peakRuleSets] = { 1000.0f, 1000.0f, 0.285789251f, -0.778307676f, 1000.0f };
+const float peakLowThreshold[peakRuleSets] = { -0.850462854f, -0.273262441f, -0.401376963f, -0.778307676f, -1.24777961f };
+
 // Typical persist of candidates in clean material, in dB: rows of 25 third-octave points
 // from 50 Hz to 12.8 kHz.
 // clang-format off

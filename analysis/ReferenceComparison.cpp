@@ -217,6 +217,46 @@ namespace
             }
         }
 
+        /** How far band i's smoothed deviation may lie beyond the target before a broad move is
+            suggested: the reference's spread, the balance curve's, or the focus's margin. */
+        float broadMargin (int i, bool excess) const
+        {
+            const float centre = profile.centreHz[(size_t) i];
+            const float lowEndScale = centre < 60.0f ? 1.25f : 1.0f;
+
+            if (excess)
+            {
+                if (usesReference())
+                    return std::max (reference->interpolate (reference->spreadAboveDb, centre) + 1.5f, 2.5f) * lowEndScale;
+
+                if (target.addBalanceCurve)
+                    return std::max (lookupBalanceCurve (centre).spreadAboveDb + 1.0f, tuning.broadMarginDb);
+            }
+            else if (usesReference())
+            {
+                return std::max (reference->interpolate (reference->spreadBelowDb, centre) + 1.5f, 2.5f) * lowEndScale;
+            }
+
+            return tuning.broadMarginDb;
+        }
+
+        /** True when a band of first..last lies outside the reference's normal range. */
+        bool liesBeyondNormalRange (int first, int last) const
+        {
+            for (int i = first; i <= last; ++i)
+            {
+                const float d = smoothed[(size_t) i];
+
+                if (d >= 0.0f && options.ignoreExcess)
+                    continue;
+
+                if (std::abs (d) > broadMargin (i, d >= 0.0f))
+                    return true;
+            }
+
+            return false;
+        }
+
         void findBroadDeviation (int area, int first, int last, Move& best) const
         {
             const bool withReference = usesReference();
@@ -243,20 +283,7 @@ namespace
                 if (! isExtremum)
                     continue;
 
-                const float lowEndScale = centre < 60.0f ? 1.25f : 1.0f;
-                float m = tuning.broadMarginDb;
-
-                if (excess)
-                {
-                    if (withReference)
-                        m = std::max (reference->interpolate (reference->spreadAboveDb, centre) + 1.5f, 2.5f) * lowEndScale;
-                    else if (target.addBalanceCurve)
-                        m = std::max (lookupBalanceCurve (centre).spreadAboveDb + 1.0f, tuning.broadMarginDb);
-                }
-                else if (withReference)
-                {
-                    m = std::max (reference->interpolate (reference->spreadBelowDb, centre) + 1.5f, 2.5f) * lowEndScale;
-                }
+                const float m = broadMargin (i, excess);
 
                 if (excess ? d <= m : (withReference ? d >= -m : d > -1.0f))
                     continue;
@@ -401,7 +428,10 @@ namespace
                 r.detail = amountText + (excess ? " over" : " under") + " your reference. A big gap, so go in steps.";
         }
 
-        void judgeArea (int area, Insight& r) const
+        /** Fills the area's record. Returns true when it reads "Close to your reference" while a
+            band of the area lies outside the reference's normal range: a move the rules could not
+            answer (too unsteady, or below the boost floor), not a close match. */
+        bool judgeArea (int area, Insight& r) const
         {
             const float from = area == lowArea ? tuning.lowFromHz : (area == midArea ? tuning.midFromHz : tuning.topFromHz);
             const float to = area == lowArea ? tuning.lowToHz : (area == midArea ? tuning.midToHz : tuning.topToHz);
@@ -422,7 +452,7 @@ namespace
             }
 
             if (first < 0)
-                return;
+                return false;
 
             r.valid = true;
 
@@ -440,7 +470,7 @@ namespace
                 r.suppressed = true;
                 r.title = "Not much here";
                 r.detail = "Too little level in this range to judge.";
-                return;
+                return false;
             }
 
             Move best;
@@ -455,10 +485,11 @@ namespace
                 r.suppressed = true;
                 r.title = usesReference() ? "Close to your reference" : "Looks balanced";
                 r.detail = usesReference() ? "Within your reference's normal range." : "Nothing here stands out enough to change.";
-                return;
+                return usesReference() && liesBeyondNormalRange (first, last);
             }
 
             describe (r, best);
+            return false;
         }
 
         void suggestAir (InsightSet& result, double sampleRate) const
@@ -658,13 +689,20 @@ InsightSet compareWithReference (const InsightOptions& options,
 
     c.computeArrays();
 
+    bool outsideRange[3] = {};
+
     for (int area = lowArea; area <= topArea; ++area)
-        c.judgeArea (area, result[(size_t) area]);
+        outsideRange[area] = c.judgeArea (area, result[(size_t) area]);
 
     mergeCuts (result, lowArea, midArea);
     mergeCuts (result, midArea, topArea);
 
     c.suggestAir (result, sampleRate);
+
+    // An area outside the reference's range that nothing answered is not close to it: say nothing.
+    for (int area = lowArea; area <= topArea; ++area)
+        if (outsideRange[area] && result[(size_t) area].suppressed)
+            result[(size_t) area] = Insight {};
 
     int live = 0;
     int firstIndex = -1;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vk05test;
 
 namespace
@@ -88,7 +90,9 @@ TEST (PeakCandidates, PeaksCloserThanAThirdOfAnOctaveGiveOneCandidate)
 
 TEST (PeakCandidates, CutsFollowTheSearchAndTheMixLimits)
 {
-    const SearchScorer wideFirst (-5.0f, 5.0f), narrowHigh (5.0f, -5.0f);
+    // Scores above every rule set's high threshold: confidence 2 unless a limit caps it.
+    const float top = *std::max_element (velk::peakHighThreshold, velk::peakHighThreshold + velk::peakRuleSets) + 1.0f;
+    const SearchScorer wideFirst (-top, top), narrowHigh (top, -top);
 
     struct Case
     {
@@ -135,11 +139,13 @@ TEST (PeakCandidates, ConfidenceFollowsTheRuleSetsThresholds)
             int confidence;
         };
 
+        // A rule set whose thresholds coincide has no confidence-1 bucket.
+        const float high = velk::peakHighThreshold[r], low = velk::peakLowThreshold[r];
         const Case cases[] = {
-            { velk::peakHighThreshold[r] + 0.01f, 2 },
-            { velk::peakHighThreshold[r] - 0.01f, 1 },
-            { velk::peakLowThreshold[r] + 0.01f, 1 },
-            { velk::peakLowThreshold[r] - 0.01f, 0 },
+            { high + 0.01f, 2 },
+            { high - 0.01f, high - 0.01f >= low ? 1 : 0 },
+            { low + 0.01f, low + 0.01f >= high ? 2 : 1 },
+            { low - 0.01f, 0 },
         };
 
         for (const auto& c : cases)

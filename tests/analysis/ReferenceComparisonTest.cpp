@@ -95,16 +95,18 @@ double builtInShape (double hz, double tilt, bool balanceCurve)
     return v;
 }
 
-/** A listen whose bins hold level (Hz) in every frame: every band is perfectly steady. */
-std::unique_ptr<velk::SpectrumAccumulator> makeListen (const Shape& level, double sampleRate = rate, int frames = 100)
+/** A listen whose bins hold level (Hz) on average, varying from frame to frame by varianceDb (Hz,
+    in dB squared): by default every band is perfectly steady. */
+std::unique_ptr<velk::SpectrumAccumulator> makeListen (const Shape& level, double sampleRate = rate, int frames = 100, const Shape& varianceDb = flat)
 {
     auto acc = std::make_unique<velk::SpectrumAccumulator>();
     acc->frameCount = frames;
 
     for (int bin = 0; bin < velk::SpectrumAccumulator::numBins; ++bin)
     {
-        acc->binMeanDb[bin] = (float) level (std::max (bin, 1) * sampleRate / 8192.0);
-        acc->binVarianceDb[bin] = 0.0f;
+        const double hz = std::max (bin, 1) * sampleRate / 8192.0;
+        acc->binMeanDb[bin] = (float) level (hz);
+        acc->binVarianceDb[bin] = (float) varianceDb (hz);
     }
 
     return acc;
@@ -360,6 +362,47 @@ TEST (ReferenceComparison, AnAreaWithoutBandsStaysEmpty)
     expectRecord (set[0], looksBalanced, "Low");
     expectRecord (set[1], looksBalanced, "Mid");
     EXPECT_FALSE (set[2].valid);
+}
+
+TEST (ReferenceComparison, AnAreaOutsideTheReferencesRangeIsNeverCalledClose)
+{
+    const auto ref = makeReference();
+
+    // Bins that swing by 12 dB from frame to frame leave the Mix focus's steadiness at 0 there,
+    // so no broad move is offered for those bands.
+    const Shape unsteadyLow = plateau (20.0, 200.0, 0.3, 144.0);
+    const Shape unsteadyTop = plateau (4000.0, 40000.0, 0.3, 144.0);
+
+    struct Case
+    {
+        const char* name;
+        Shape deviation, variance;
+        bool lowClose, topClose;
+    };
+
+    const Case cases[] = {
+        { "unsteady but within range", flat, unsteadyLow + unsteadyTop, true, true },
+        { "an unsteady low end 8 dB under", plateau (20.0, 120.0, 0.25, -8.0), unsteadyLow, false, true },
+        { "an unsteady top 6 dB over", plateau (5000.0, 40000.0, 0.25, 6.0), unsteadyTop, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto listen = makeListen (overReference (c.deviation), rate, 100, c.variance);
+        const auto set = velk::compareWithReference ({}, *listen, 0, rate, ref.get());
+        SCOPED_TRACE (juce::String (c.name) + "\n" + describe (set));
+
+        // What cannot be judged says nothing: the record is left empty, never "close".
+        for (const auto& [r, close] : { std::pair (&set[0], c.lowClose), std::pair (&set[2], c.topClose) })
+        {
+            if (close)
+                expectRecord (*r, closeToReference, "area");
+            else
+                EXPECT_FALSE (r->valid);
+        }
+
+        expectRecord (set[1], closeToReference, "Mid");
+    }
 }
 
 TEST (ReferenceComparison, PlaceholderLines)

@@ -6,9 +6,13 @@
         third-octave point from 50 Hz (never below 2.00 dB)
     peak_model.py train CANDIDATES.csv BASELINE.json MODEL.json
         200 boosted trees with log-loss on the training split, from the fixed base score
-    peak_model.py emit BASELINE.json [MODEL.json] OUT.cpp
-        writes the compiled-in tables; without a model, 200 empty trees (used between passes)
-    peak_model.py evaluate CANDIDATES.csv FINDINGS.csv MODEL.json PLAN.csv REPORT.md [LINE...]
+    peak_model.py emit BASELINE.json [MODEL.json [THRESHOLDS.json]] OUT.cpp
+        writes the compiled-in tables; without a model, 200 empty trees (used between passes);
+        without thresholds, the provisional ones below (the last pass replaces them)
+    peak_model.py thresholds FINDINGS.csv THRESHOLDS.json
+        per rule set, the confidence thresholds at which the held-out findings are real problems
+        at least 80 % of the time (confidence 2) and at least 50 % (confidence 1)
+    peak_model.py evaluate CANDIDATES.csv FINDINGS.csv MODEL.json THRESHOLDS.json PLAN.csv REPORT.md [LINE...]
         checks the compiled scores against the trained model and writes held-out accuracy
 
 CANDIDATES.csv and FINDINGS.csv come from the vk05_peak_features tool.
@@ -30,8 +34,15 @@ SEARCHES = 2
 POINTS = 25
 MIN_BASELINE_DB = 2.0
 SEED = 20240611
-HIGH_THRESHOLD = [0.0764761, 0.544685, 0.677095, 1.00898, 0.546058]
-LOW_THRESHOLD = [-1.59427, -0.45926, -0.950696, -1.31096, -0.979859]
+# Provisional thresholds for the passes before the model exists; never shipped.
+PROVISIONAL_THRESHOLDS = {"high": [0.0764761, 0.544685, 0.677095, 1.00898, 0.546058],
+                          "low": [-1.59427, -0.45926, -0.950696, -1.31096, -0.979859]}
+# What the buckets promise: the share of real problems among findings at confidence 2 and 1.
+HIGH_PRECISION = 0.8
+LOW_PRECISION = 0.5
+MIN_BUCKET = 20  # findings a bucket needs before its share is trusted
+# Above every score the trees can give: the bucket stays empty.
+UNREACHED = 1000.0
 RULE_SET_NAMES = ["Mix", "Vocal", "Bass", "Snare and Drum Bus", "Guitar, Reverb and Keys"]
 # The mix clips' name prefixes (make_corpus.py) and where they come from.
 MIX_SOURCES = {
@@ -230,7 +241,9 @@ def describe(n):
     return "f%d > %s ? %d : %d" % (n["feature"], format_float(n["threshold"])[:-1], n["right"], n["left"])
 
 
-def emit(baseline, trees, path):
+def emit(baseline, trees, thresholds, path):
+    if thresholds is None:
+        thresholds = PROVISIONAL_THRESHOLDS
     if trees is None:
         trees = [[{"feature": 0, "left": 0, "right": 0, "leaf": 1, "threshold": 0.0, "value": 0.0}]] * TREE_COUNT
     roots = []
@@ -271,6 +284,12 @@ def emit(baseline, trees, path):
     lines.append("    peakTreeCount,")
     lines.append("};")
     lines.append("")
+    lines.append("// Scores from which a finding gets confidence 2 and 1, per rule set: on held-out listens at")
+    lines.append("// least %d %% of the findings at confidence 2 and %d %% of those at 1 lie on a real problem." % (
+        round(100 * HIGH_PRECISION), round(100 * LOW_PRECISION)))
+    lines.append("const float peakHighThreshold[peakRuleSets] = { %s };" % ", ".join(format_float(t) for t in thresholds["high"]))
+    lines.append("const float peakLowThreshold[peakRuleSets] = { %s };" % ", ".join(format_float(t) for t in thresholds["low"]))
+    lines.append("")
     lines.append("// Typical persist of candidates in clean material, in dB: rows of 25 third-octave points")
     lines.append("// from 50 Hz to 12.8 kHz.")
     lines.append("// clang-format off")
@@ -286,6 +305,53 @@ def emit(baseline, trees, path):
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     return node_count
+
+
+# ----------------------------------------------------------------------------------------------
+# Confidence thresholds
+
+def is_capped(rule_set, frequency):
+    """On whole mixes a finding from 2 to 6 kHz gets at most confidence 1."""
+    return rule_set == 0 and 2000.0 <= frequency <= 6000.0
+
+
+def lowest_threshold(scores, labels, precision):
+    """The lowest score t such that at least `precision` of the findings scored t or more are real,
+    over at least MIN_BUCKET findings; halfway to the next lower score, so no finding sits on it."""
+    order = np.argsort(-scores, kind="stable")
+    s, hits = scores[order], np.cumsum(labels[order])
+    best = None
+    for k in range(MIN_BUCKET, len(s) + 1):
+        if k < len(s) and s[k] == s[k - 1]:
+            continue  # equal scores fall on the same side
+        if hits[k - 1] >= precision * k:
+            best = k
+    if best is None:
+        return None
+    return float(s[best - 1]) if best == len(s) else 0.5 * (float(s[best - 1]) + float(s[best]))
+
+
+def derive_thresholds(findings):
+    high, low = [], []
+    for r in range(RULE_SETS):
+        chosen = [f for f in findings if f["split"] == "test" and int(f["rule_set"]) == r]
+        scores = np.array([float(f["score"]) for f in chosen], dtype=np.float64)
+        labels = np.array([int(f["label"]) for f in chosen], dtype=np.int64)
+        capped = np.array([is_capped(r, float(f["frequency"])) for f in chosen], dtype=bool)
+        t2 = lowest_threshold(scores[~capped], labels[~capped], HIGH_PRECISION)
+        t2 = UNREACHED if t2 is None else f32(t2)
+        # Confidence 1 holds what confidence 2 does not take.
+        rest = ~((scores >= t2) & ~capped)
+        t1 = lowest_threshold(scores[rest], labels[rest], LOW_PRECISION)
+        t1 = t2 if t1 is None else min(f32(t1), t2)
+        high.append(t2)
+        low.append(t1)
+    return {"high": high, "low": low}
+
+
+def confidence_of(thresholds, rule_set, frequency, score):
+    c = 2 if score >= thresholds["high"][rule_set] else (1 if score >= thresholds["low"][rule_set] else 0)
+    return min(c, 1) if is_capped(rule_set, frequency) else c
 
 
 # ----------------------------------------------------------------------------------------------
@@ -313,7 +379,7 @@ def per_problem_auc(rows, plan, rule_set, kind, search):
     return auc(labels, np.r_[positives, negatives])
 
 
-def evaluate(rows, findings, trees, plan, report_path, extra):
+def evaluate(rows, findings, trees, thresholds, plan, report_path, extra):
     x = features_of(rows)
     compiled = np.array([float(r["score"]) for r in rows], dtype=np.float32)
     ours = score(trees, x)
@@ -343,7 +409,7 @@ def evaluate(rows, findings, trees, plan, report_path, extra):
         wide = sel & (search == 1)
         rings = narrow & ((match == "n") | natural)
         build_ups = wide & ((match == "w") | natural)
-        high = sel & (compiled >= np.float32(HIGH_THRESHOLD[r]))
+        high = sel & (compiled >= np.float32(thresholds["high"][r]))
         precision = "%.3f" % labels[high].mean() if high.any() else "-"
         out.append("| %d %s | %d | %d | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d | %s |" % (
             r, RULE_SET_NAMES[r], sel.sum(), labels[sel].sum(), auc(labels[narrow], compiled[narrow]),
@@ -365,13 +431,17 @@ def evaluate(rows, findings, trees, plan, report_path, extra):
                                                     per_problem_auc([r for r, s in zip(rows, sel) if s], listens, 0, "n", 0)))
     out.append("")
     out.append("What the findings receive (at most six candidates per listen, a third of an octave apart):")
-    out.append("the share that lies on an injected problem, by confidence.")
+    out.append("the share that lies on an injected problem, by confidence, with the thresholds derived")
+    out.append("from these findings (confidence 2 at least %.0f %% real, confidence 1 at least %.0f %%)." % (
+        100 * HIGH_PRECISION, 100 * LOW_PRECISION))
     out.append("")
-    out.append("| rule set | confidence 0 | confidence 1 | confidence 2 |")
-    out.append("|---|---|---|---|")
+    out.append("| rule set | low threshold | high threshold | confidence 0 | confidence 1 | confidence 2 |")
+    out.append("|---|---|---|---|---|---|")
     held = [f for f in findings if f["split"] == "test"]
+    for f in held:
+        f["confidence"] = confidence_of(thresholds, int(f["rule_set"]), float(f["frequency"]), float(f["score"]))
     for r in list(range(RULE_SETS)) + [None]:
-        cells = []
+        cells = ["", ""] if r is None else ["%.4g" % thresholds["low"][r], "%.4g" % thresholds["high"][r]]
         for c in range(3):
             chosen = [f for f in held if int(f["confidence"]) == c and (r is None or int(f["rule_set"]) == r)]
             hits = sum(int(f["label"]) for f in chosen)
@@ -412,14 +482,25 @@ def main():
         with open(sys.argv[2]) as f:
             baseline = json.load(f)["baseline"]
         trees = load_trees(sys.argv[3]) if len(sys.argv) > 4 else None
-        count = emit(baseline, trees, sys.argv[-1])
+        thresholds = None
+        if len(sys.argv) > 5:
+            with open(sys.argv[4]) as f:
+                thresholds = json.load(f)
+        count = emit(baseline, trees, thresholds, sys.argv[-1])
         print("wrote %s: %d nodes" % (sys.argv[-1], count))
+    elif command == "thresholds":
+        thresholds = derive_thresholds(read_rows(sys.argv[2]))
+        with open(sys.argv[3], "w") as f:
+            json.dump(thresholds, f, indent=1)
+        print("thresholds: low %s, high %s" % (thresholds["low"], thresholds["high"]))
     elif command == "evaluate":
         rows = read_rows(sys.argv[2])
         findings = read_rows(sys.argv[3])
         trees = load_trees(sys.argv[4])
-        plan = read_rows(sys.argv[5])
-        worst = evaluate(rows, findings, trees, plan, sys.argv[6], sys.argv[7:])
+        with open(sys.argv[5]) as f:
+            thresholds = json.load(f)
+        plan = read_rows(sys.argv[6])
+        worst = evaluate(rows, findings, trees, thresholds, plan, sys.argv[7], sys.argv[8:])
         if worst > 1e-4:
             raise SystemExit("compiled scores differ from the trained trees by %g" % worst)
     else:

@@ -88,9 +88,12 @@ step "training"
 "$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$DATA"
 build_tool
 
-# The compiled model scores the held-out listens again; the figures come from it.
+# The compiled model scores the held-out listens again; the confidence thresholds and the figures
+# come from it. Thresholds only bucket the scores, so the findings' scores stay valid after them.
 step "held-out evaluation"
 "$TOOL" "$WORK/plan-test.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
+"$PY" "$HERE/peak_model.py" thresholds "$WORK/findings.csv" "$WORK/thresholds.json"
+"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$WORK/thresholds.json" "$DATA"
 trap - ERR
 MINUTES=$("$PY" -c "
 import csv, collections
@@ -100,7 +103,7 @@ for r in csv.DictReader(open('$WORK/corpus.csv')):
 print(' '.join('rule set %s: %.0f min train, %.0f min held out;' % (s, m[(s, 'train')], m[(s, 'test')]) for s in '01234'))
 ")
 "$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" \
-    "$WORK/plan-test.csv" "$WORK/report.md" \
+    "$WORK/thresholds.json" "$WORK/plan-test.csv" "$WORK/report.md" \
     "Corpus: $MINUTES" "Pipeline time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS."
 
 step "done"

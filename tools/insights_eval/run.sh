@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Measures the whole Insights listening path on recorded music the peak model never used, in
+# one command from a clean checkout, as root or with sudo:
+#
+#     tools/insights_eval/run.sh
+#
+# WORK (default build-insights-eval/ in the repository, git-ignored) receives the decoded music,
+# the rendered material, the tool's build, the results and report.md. JOBS (default 8) sets the
+# parallelism. Every step is seeded; a rerun gives the same figures.
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+REPO="$(cd "$HERE/../.." && pwd)"
+WORK="${WORK:-$REPO/build-insights-eval}"
+JOBS="${JOBS:-8}"
+PY=/usr/bin/python3
+TOOL="$WORK/build/tools/vk05_insights_eval"
+START=$SECONDS
+
+# The decoders and three soundtracks that no training step reads; the build's own packages come
+# from scripts/packages.txt.
+EVAL_PACKAGES=(
+    sox libsox-fmt-base libsox-fmt-mp3 opus-tools
+    nexuiz-music warzone2100-music asc-music
+)
+
+step()
+{
+    printf '\n== %s (%d s)\n' "$1" $((SECONDS - START))
+}
+
+install_missing()
+{
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+step "packages"
+mapfile -t BUILD_PACKAGES < <(grep -v '^\s*#' "$REPO/scripts/packages.txt" | sed '/^\s*$/d')
+install_missing "${BUILD_PACKAGES[@]}" "${EVAL_PACKAGES[@]}"
+mkdir -p "$WORK"
+
+step "tool"
+cmake -S "$REPO" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release -DVK05_BUILD_TOOLS=ON \
+    -DBUILD_TESTING=OFF -DVK05_BUILD_BENCHMARKS=OFF > "$WORK/configure.log" 2>&1 \
+    || { tail -40 "$WORK/configure.log"; exit 1; }
+cmake --build "$WORK/build" --parallel "$JOBS" --target vk05_insights_eval > "$WORK/build.log" 2>&1 \
+    || { tail -40 "$WORK/build.log"; exit 1; }
+
+step "material"
+"$PY" "$HERE/make_material.py" "$WORK"
+
+step "listens"
+"$TOOL" "$WORK/plan.csv" "$WORK/results.csv" "$JOBS"
+
+# The same listens through the processor: what it shows must be what was scored.
+step "listens through the processor"
+"$TOOL" --processor "$WORK/plan.csv" "$WORK/results-processor.csv" "$JOBS"
+
+step "report"
+"$PY" "$HERE/score.py" "$WORK/plan.csv" "$WORK/results.csv" "$WORK/report.md" \
+    --processor "$WORK/results-processor.csv" \
+    "Model: analysis/PeakModelData.cpp $(sha256sum "$REPO/analysis/PeakModelData.cpp" | cut -c1-12)." \
+    "Run time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS." > /dev/null
+cat "$WORK/report.md"
