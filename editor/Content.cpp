@@ -53,6 +53,11 @@ const juce::Path& titlePath()
 } // namespace
 
 //==============================================================================
+juce::String Vk05AudioProcessorEditor::compareReadoutText (float differenceDb)
+{
+    return juce::String ("EQ OUT, LEVEL MATCHED ") + (differenceDb >= 0.05f ? "+" : "") + juce::String (differenceDb, 1) + " DB";
+}
+
 Vk05AudioProcessorEditor::Content::Content (Vk05AudioProcessorEditor& e) : editor (e)
 {
 }
@@ -94,10 +99,7 @@ void Vk05AudioProcessorEditor::Content::drawPanelAndCaptions (juce::Graphics& g)
 
     if (editor.processor.isCompareOn())
     {
-        const auto difference = editor.processor.getLevelMatchDb();
-        const juce::String readout = juce::String ("EQ OUT, LEVEL MATCHED ") + (difference >= 0.05f ? "+" : "")
-                                     + juce::String (difference, 1) + " DB";
-        text (g, readout, vk05layout::compareReadout.toFloat(), font (7.5f, 0, 0.04f), captionGrey, juce::Justification::centred);
+        text (g, compareReadoutText (editor.processor.getLevelMatchDb()), vk05layout::compareReadout.toFloat(), font (7.5f, 0, 0.04f), captionGrey, juce::Justification::centred);
     }
 }
 

@@ -151,6 +151,15 @@ public:
     /** The window size for a stored width: 780 x 562 when none is stored. */
     static juce::Rectangle<int> sizeForStoredWidth (int storedWidth);
 
+    /** Every distinct non-empty tooltip in the tree, a component before its children. */
+    static void gatherTooltips (juce::Component& root, juce::StringArray& texts);
+
+    /** The tooltip warm-up's groups: three texts a step, in order. */
+    static std::vector<juce::StringArray> tooltipGroups (const juce::StringArray& texts);
+
+    /** The COMPARE readout for a level-match difference in dB. */
+    static juce::String compareReadoutText (float differenceDb);
+
     /** No live record is left and at least one finding was dismissed. */
     bool computeAllHandled() const;
 
@@ -171,7 +180,6 @@ private:
     void tickReferencePanel (int listenState);
     void tickActionLog (double drawMs);
     void repaintGraph();
-    void gatherTooltips (juce::Component& root, juce::StringArray& texts) const;
     std::vector<juce::Slider*> consoleSliders();
 
     //==============================================================================
