@@ -62,9 +62,14 @@ public:
         juce::int64 paintStartTicks = 0;
 
     private:
+        void drawPrint (juce::Graphics&);
         void drawPanelAndCaptions (juce::Graphics&);
         void drawConsolePrint (juce::Graphics&);
         void drawMarkAndTitle (juce::Graphics&);
+
+        juce::Image print; // everything printed on the canvas, at the device's resolution
+        float printScale = 0.0f;
+        juce::Rectangle<int> printPanel;
 
         JUCE_DECLARE_NON_COPYABLE (Content)
     };

@@ -117,14 +117,36 @@ TEST (EditorRender, CompareReadoutIsPrintedOnlyWhileCompareIsOn)
     auto& e = *f.editor;
     f.showWindow();
     const auto readout = vk05layout::compareReadout.toFloat();
+    const auto bare = background.getPerceivedBrightness();
+    const auto render = [&e]
+    { return e.createComponentSnapshot (e.getLocalBounds()); };
 
-    const auto before = f.editor->createComponentSnapshot (f.editor->getLocalBounds());
-    EXPECT_LT (brightestIn (before, e, readout), background.getPerceivedBrightness() + 0.1f);
+    // On first, so the canvas's cached print is made while the readout shows: it must not keep it.
+    f.processor->setCompareOn (true);
+    const auto on = render();
+    writePng (on, "editor_compare_on");
+    EXPECT_GT (brightestIn (on, e, readout), bare + 0.2f);
+
+    f.processor->setCompareOn (false);
+    EXPECT_LT (brightestIn (render(), e, readout), bare + 0.1f);
 
     f.processor->setCompareOn (true);
-    const auto after = f.editor->createComponentSnapshot (f.editor->getLocalBounds());
-    writePng (after, "editor_compare_on");
-    EXPECT_GT (brightestIn (after, e, readout), background.getPerceivedBrightness() + 0.2f);
+    EXPECT_GT (brightestIn (render(), e, readout), bare + 0.2f);
+}
+
+TEST (EditorRender, ThePrintFollowsTheGraphPanel)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    f.showWindow();
+    const juce::Point<float> belowShortPanel { 300.0f, 300.0f }; // inside the tall panel only
+
+    EXPECT_TRUE (near (pixelAt (e.createComponentSnapshot (e.getLocalBounds()), e, belowShortPanel), graphPanel, 4));
+
+    f.processor->setInsightsEnabled (true);
+    Access::tick (e);
+    Access::note (e).setVisible (false); // the note's own paint is not what is checked here
+    EXPECT_TRUE (near (pixelAt (e.createComponentSnapshot (e.getLocalBounds()), e, belowShortPanel), background, 8));
 }
 
 TEST (EditorRender, GrainIsFaintAndTheSameOnEveryRun)
