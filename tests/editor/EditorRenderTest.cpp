@@ -167,7 +167,9 @@ TEST (EditorRender, GrainIsFaintAndTheSameOnEveryRun)
         EXPECT_EQ (pixel.getAlpha(), c.alpha) << c.x;
 
         if (c.alpha > 0)
+        {
             EXPECT_EQ (pixel.getRed(), c.grey) << c.x;
+        }
     }
 
     const auto& a = vk05grain::texture();

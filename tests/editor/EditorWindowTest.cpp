@@ -1,6 +1,7 @@
 #include "tests/editor/EditorTestAccess.h"
 
 #include "tests/editor/ListenDriver.h"
+#include "tests/support/TestAudioFiles.h"
 
 using namespace vk05edtest;
 
@@ -227,4 +228,20 @@ TEST (EditorLifecycle, ClosingDuringADragLeavesNoGestureOpen)
     f.editor.reset();
     EXPECT_FALSE (f.processor->getUndo().isGestureOpen());
     gain->endChangeGesture();
+}
+
+TEST (EditorLifecycle, ClosingWhileAReferenceIsMeasuredLeavesTheLoaderAlone)
+{
+    const auto file = juce::File::createTempFile (".wav");
+    ASSERT_TRUE (vk05test::writeAudioFile (file, 44100.0, 2, 45 * 44100, vk05test::makeNoise (0.25f)));
+
+    EditorFixture f;
+    f.showWindow();
+    f.processor->getReferenceLoader().start (file.getFullPathName());
+    f.editor.reset(); // waits for nothing
+
+    EXPECT_TRUE (vk05uitest::waitFor ([&f]
+                                      { return f.processor->getReferenceProfile() != nullptr; },
+                                      30000));
+    file.deleteFile();
 }
