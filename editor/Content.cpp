@@ -1,6 +1,7 @@
 #include "editor/Vk05AudioProcessorEditor.h"
 
 #include "editor/GrainTexture.h"
+#include "editor/SlotTimer.h"
 #include "panels/DrawTimes.h"
 #include "platform/Clock.h"
 #include "ui_kit/ConsoleDrawing.h"
@@ -65,7 +66,7 @@ Vk05AudioProcessorEditor::Content::Content (Vk05AudioProcessorEditor& e) : edito
 void Vk05AudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
     paintStartTicks = vk05platform::highResolutionTicks();
-    const velkui::ScopedDrawTimer timer (velkui::drawTimes.background);
+    const SlotTimer timer (velkui::drawTimes.background);
 
     // The print changes only with the window's size and the graph panel's height,
     // so it is drawn once per change at the device's resolution and then copied.

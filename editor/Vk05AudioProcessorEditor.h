@@ -182,7 +182,7 @@ private:
     void tickSpectra();
     void tickListenState (bool on, int listenState);
     void tickResults (int listenState);
-    void tickReferencePanel (int listenState);
+    void tickReferencePanel();
     void tickActionLog (double drawMs);
     void repaintGraph();
     std::vector<juce::Slider*> consoleSliders();

@@ -187,8 +187,8 @@ TEST (EditorSelection, ActiveAreaWaitsForAFinishedListen)
 
     // A new listen hides the earlier findings' area even though they are still shown.
     p.startListening();
-    ASSERT_TRUE (listen.feedUntil ([&p]
-                                   { return p.getListenState() == 1; }));
+    ASSERT_TRUE (vk05uitest::waitFor ([&p]
+                                      { return p.getListenState() == 1; }));
     EXPECT_EQ (Access::activeArea (e), -1);
 }
 

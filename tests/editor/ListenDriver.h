@@ -71,7 +71,9 @@ private:
 
         while (running)
         {
-            for (int i = 0; i < 8 && running; ++i)
+            // About ten times real time: the worker drains the FIFO before it takes a
+            // listen request, so it must keep up, also in a sanitizer build.
+            for (int i = 0; i < 2 && running; ++i)
             {
                 fill (block, at);
                 processor.processBlock (block, midi);
