@@ -1,6 +1,7 @@
 #include "editor/Vk05AudioProcessorEditor.h"
 
 #include "editor/GrainTexture.h"
+#include "editor/SlotTimer.h"
 #include "panels/DrawTimes.h"
 #include "platform/Clock.h"
 #include "ui_kit/ConsoleDrawing.h"
@@ -53,6 +54,11 @@ const juce::Path& titlePath()
 } // namespace
 
 //==============================================================================
+juce::String Vk05AudioProcessorEditor::compareReadoutText (float differenceDb)
+{
+    return juce::String ("EQ OUT, LEVEL MATCHED ") + (differenceDb >= 0.05f ? "+" : "") + juce::String (differenceDb, 1) + " DB";
+}
+
 Vk05AudioProcessorEditor::Content::Content (Vk05AudioProcessorEditor& e) : editor (e)
 {
 }
@@ -60,8 +66,39 @@ Vk05AudioProcessorEditor::Content::Content (Vk05AudioProcessorEditor& e) : edito
 void Vk05AudioProcessorEditor::Content::paint (juce::Graphics& g)
 {
     paintStartTicks = vk05platform::highResolutionTicks();
-    const velkui::ScopedDrawTimer timer (velkui::drawTimes.background);
+    const SlotTimer timer (velkui::drawTimes.background);
 
+    // The print changes only with the window's size and the graph panel's height,
+    // so it is drawn once per change at the device's resolution and then copied.
+    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& panel = editor.canvasState.graphPanelArea;
+
+    if (! print.isValid() || printScale != deviceScale || printPanel != panel)
+    {
+        printScale = deviceScale;
+        printPanel = panel;
+        print = juce::Image (juce::Image::ARGB,
+                             juce::roundToInt (std::ceil (vk05layout::canvasWidth * deviceScale)),
+                             juce::roundToInt (std::ceil (vk05layout::canvasHeight * deviceScale)),
+                             false,
+                             juce::SoftwareImageType());
+        juce::Graphics pg (print);
+        pg.addTransform (juce::AffineTransform::scale (deviceScale));
+        drawPrint (pg);
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / deviceScale));
+        g.drawImageAt (print, 0, 0);
+    }
+
+    if (editor.processor.isCompareOn())
+        text (g, compareReadoutText (editor.processor.getLevelMatchDb()), vk05layout::compareReadout.toFloat(), quorvelui::font (7.5f, 0, 0.04f), captionGrey, juce::Justification::centred);
+}
+
+void Vk05AudioProcessorEditor::Content::drawPrint (juce::Graphics& g)
+{
     g.fillAll (background);
     g.setTiledImageFill (vk05grain::texture(), 0, 0, 1.0f);
     g.fillAll();
@@ -91,14 +128,6 @@ void Vk05AudioProcessorEditor::Content::drawPanelAndCaptions (juce::Graphics& g)
     text (g, "OUT", { 186.0f, 547.0f, 60.0f, 14.0f }, inOut, legend, juce::Justification::centred);
 
     vorloui::drawScreen (g, vk05layout::meterScreen.toFloat(), 4.0f);
-
-    if (editor.processor.isCompareOn())
-    {
-        const auto difference = editor.processor.getLevelMatchDb();
-        const juce::String readout = juce::String ("EQ OUT, LEVEL MATCHED ") + (difference >= 0.05f ? "+" : "")
-                                     + juce::String (difference, 1) + " DB";
-        text (g, readout, vk05layout::compareReadout.toFloat(), font (7.5f, 0, 0.04f), captionGrey, juce::Justification::centred);
-    }
 }
 
 void Vk05AudioProcessorEditor::Content::drawConsolePrint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "editor/Vk05AudioProcessorEditor.h"
 
+#include "editor/SlotTimer.h"
 #include "panels/DrawTimes.h"
 #include "platform/Clock.h"
 #include "ui_kit/Palette.h"
@@ -43,7 +44,7 @@ void Vk05AudioProcessorEditor::timerCallback()
     if (vk05platform::nowMilliseconds() - strip.changeTimeMs < 300.0)
         strip.repaint();
 
-    const velkui::ScopedDrawTimer passTimer (velkui::drawTimes.timer);
+    const SlotTimer passTimer (velkui::drawTimes.timer);
 
     auto& times = velkui::drawTimes;
     const double drawMs = times.strip + times.graph + times.background;
@@ -115,7 +116,7 @@ void Vk05AudioProcessorEditor::timerCallback()
     const int listenState = processor.getListenState();
     tickListenState (on, listenState);
     tickResults (listenState);
-    tickReferencePanel (listenState);
+    tickReferencePanel();
 
     graph.showSuggestions = on && listenState == (int) Vk05AudioProcessor::ListenState::done;
     listenStatus.repaint();
@@ -309,7 +310,7 @@ void Vk05AudioProcessorEditor::tickResults (int listenState)
     }
 }
 
-void Vk05AudioProcessorEditor::tickReferencePanel (int)
+void Vk05AudioProcessorEditor::tickReferencePanel()
 {
     const auto profile = processor.getReferenceProfile();
     const auto state = processor.getReferenceLoader().getState();

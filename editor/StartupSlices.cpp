@@ -34,7 +34,7 @@ void drawTextWarmUp (juce::Graphics& g, float size)
 } // namespace
 
 //==============================================================================
-void Vk05AudioProcessorEditor::gatherTooltips (juce::Component& component, juce::StringArray& texts) const
+void Vk05AudioProcessorEditor::gatherTooltips (juce::Component& component, juce::StringArray& texts)
 {
     if (auto* client = dynamic_cast<juce::TooltipClient*> (&component))
     {
@@ -46,6 +46,23 @@ void Vk05AudioProcessorEditor::gatherTooltips (juce::Component& component, juce:
 
     for (auto* child : component.getChildren())
         gatherTooltips (*child, texts);
+}
+
+std::vector<juce::StringArray> Vk05AudioProcessorEditor::tooltipGroups (const juce::StringArray& texts)
+{
+    std::vector<juce::StringArray> groups;
+
+    for (int first = 0; first < texts.size(); first += 3)
+    {
+        juce::StringArray group;
+
+        for (int i = first; i < juce::jmin (first + 3, texts.size()); ++i)
+            group.add (texts[i]);
+
+        groups.push_back (group);
+    }
+
+    return groups;
 }
 
 void Vk05AudioProcessorEditor::buildStartupSlices()
@@ -60,13 +77,8 @@ void Vk05AudioProcessorEditor::buildStartupSlices()
     juce::StringArray tips;
     gatherTooltips (*this, tips);
 
-    for (int first = 0; first < tips.size(); first += 3)
+    for (const auto& group : tooltipGroups (tips))
     {
-        juce::StringArray group;
-
-        for (int i = first; i < juce::jmin (first + 3, tips.size()); ++i)
-            group.add (tips[i]);
-
         startupSlices.push_back ({ "tooltips", [this, group] (juce::Graphics& g)
                                    {
                                        // The look reports slow tooltips through the hook; a warm-up is not one.

@@ -62,9 +62,14 @@ public:
         juce::int64 paintStartTicks = 0;
 
     private:
+        void drawPrint (juce::Graphics&);
         void drawPanelAndCaptions (juce::Graphics&);
         void drawConsolePrint (juce::Graphics&);
         void drawMarkAndTitle (juce::Graphics&);
+
+        juce::Image print; // everything printed on the canvas, at the device's resolution
+        float printScale = 0.0f;
+        juce::Rectangle<int> printPanel;
 
         JUCE_DECLARE_NON_COPYABLE (Content)
     };
@@ -151,6 +156,15 @@ public:
     /** The window size for a stored width: 780 x 562 when none is stored. */
     static juce::Rectangle<int> sizeForStoredWidth (int storedWidth);
 
+    /** Every distinct non-empty tooltip in the tree, a component before its children. */
+    static void gatherTooltips (juce::Component& root, juce::StringArray& texts);
+
+    /** The tooltip warm-up's groups: three texts a step, in order. */
+    static std::vector<juce::StringArray> tooltipGroups (const juce::StringArray& texts);
+
+    /** The COMPARE readout for a level-match difference in dB. */
+    static juce::String compareReadoutText (float differenceDb);
+
     /** No live record is left and at least one finding was dismissed. */
     bool computeAllHandled() const;
 
@@ -168,10 +182,9 @@ private:
     void tickSpectra();
     void tickListenState (bool on, int listenState);
     void tickResults (int listenState);
-    void tickReferencePanel (int listenState);
+    void tickReferencePanel();
     void tickActionLog (double drawMs);
     void repaintGraph();
-    void gatherTooltips (juce::Component& root, juce::StringArray& texts) const;
     std::vector<juce::Slider*> consoleSliders();
 
     //==============================================================================

@@ -78,16 +78,20 @@ TEST (ProcessorLifecycle, TracesEditorAndClosingSteps)
 
     ASSERT_GE (texts.size(), 6) << texts.joinIntoString ("\n");
     EXPECT_EQ (texts[0], "editor: creating");
-    EXPECT_EQ (texts[1], "editor: created");
-    EXPECT_EQ (texts[2], "closing: processor destructor starts");
+
+    // The editor traces its own steps; it is gone before the processor starts closing.
+    const int closingStarts = texts.indexOf ("closing: processor destructor starts");
+    ASSERT_GT (closingStarts, 1) << texts.joinIntoString ("\n");
+    EXPECT_TRUE (texts.contains ("editor: created"));
+    EXPECT_EQ (texts[closingStarts - 1], "editor: fully destroyed");
 
     // Every step line: "closing: <step> <ms with one decimal> ms".
     const int bodyDone = texts.indexOf ("closing: destructor body done (members go next; 'trace end' is the last line)");
-    ASSERT_GT (bodyDone, 3);
+    ASSERT_GT (bodyDone, closingStarts + 1);
 
     juce::StringArray steps;
 
-    for (int i = 3; i < bodyDone; ++i)
+    for (int i = closingStarts + 1; i < bodyDone; ++i)
     {
         const auto& text = texts[i];
         ASSERT_TRUE (text.startsWith ("closing: ") && text.endsWith (" ms")) << text;
