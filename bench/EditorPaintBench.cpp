@@ -3,6 +3,7 @@
 #include "editor/Vk05AudioProcessorEditor.h"
 #include "panels/DrawTimes.h"
 #include "platform/Clock.h"
+#include "tests/support/MessagePump.h"
 #include "ui_kit/Fonts.h"
 #include "ui_kit/Palette.h"
 
@@ -15,7 +16,7 @@ namespace
 {
 void pump (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    vk05test::pumpMessages (ms);
 }
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 10000)

@@ -1,4 +1,5 @@
 #include "tests/editor/EditorTestAccess.h"
+#include "tests/panels/PanelTestSupport.h"
 
 #include "tests/editor/ListenDriver.h"
 
@@ -41,21 +42,21 @@ TEST (EditorTimer, MetersRiseWithAToneAndFallAfterIt)
         ASSERT_TRUE (vk05uitest::waitFor ([&]
                                           {
                                               Access::tick (e);
-                                              return Access::outputMeter (e).shownDb > -12.0f; }));
+                                              return vk05test::PanelAccess::shownDb (Access::outputMeter (e)) > -12.0f; }));
     }
 
-    EXPECT_GT (Access::inputMeter (e).shownDb, -12.0f);
-    const float top = Access::outputMeter (e).shownDb;
+    EXPECT_GT (vk05test::PanelAccess::shownDb (Access::inputMeter (e)), -12.0f);
+    const float top = vk05test::PanelAccess::shownDb (Access::outputMeter (e));
 
     Access::tick (e);
     Access::tick (e); // anything still in flight from the tone is taken
-    const float afterTone = Access::outputMeter (e).shownDb;
+    const float afterTone = vk05test::PanelAccess::shownDb (Access::outputMeter (e));
 
     for (int i = 0; i < 20; ++i)
         Access::tick (e);
 
     EXPECT_LE (afterTone, top);
-    EXPECT_NEAR (Access::outputMeter (e).shownDb, afterTone - 20 * 0.8f, 0.01f); // falls 0.8 dB a tick
+    EXPECT_NEAR (vk05test::PanelAccess::shownDb (Access::outputMeter (e)), afterTone - 20 * 0.8f, 0.01f); // falls 0.8 dB a tick
 }
 
 TEST (EditorTimer, TheGraphGetsNewSpectraWhileAudioPlays)
