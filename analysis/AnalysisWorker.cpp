@@ -55,7 +55,10 @@ void Vk05AudioProcessor::run()
 {
     while (! threadShouldExit())
     {
-        wait (20);
+        // Audio faster than the analysis (an offline render) must not hold
+        // requests back: a step drains only what it found, then goes round again.
+        if (analysisFifo.getNumReady() == 0)
+            wait (20);
 
         if (! threadShouldExit())
             runAnalysisStep();
@@ -95,9 +98,9 @@ void Vk05AudioProcessor::runAnalysisStep()
 
     handOverLearnedThresholds();
 
-    while (analysisFifo.getNumReady() > 0 && ! threadShouldExit())
+    for (int toDrain = analysisFifo.getNumReady(); toDrain > 0 && ! threadShouldExit();)
     {
-        const int n = juce::jmin (hopSize - hopFill, analysisFifo.getNumReady());
+        const int n = juce::jmin (hopSize - hopFill, toDrain);
         int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
         analysisFifo.prepareToRead (n, start1, size1, start2, size2);
 
@@ -115,6 +118,7 @@ void Vk05AudioProcessor::runAnalysisStep()
         copyRun (start2, size2);
         analysisFifo.finishedRead (size1 + size2);
 
+        toDrain -= size1 + size2;
         hopFill += size1 + size2;
 
         if (hopFill >= hopSize)

@@ -1,8 +1,12 @@
 #include "analysis/Spectrum.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/WorkerDriver.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace vk05test;
 
@@ -164,4 +168,33 @@ TEST (WorkerInsights, SwitchingInsightsOffResetsTheListenAndStopsHear)
 
     setParam (processor, "focus", 7.0f);
     EXPECT_EQ (processor.getFocusIndex(), 7);
+}
+
+// An offline render sends audio faster than the analysis can follow; the
+// worker must still take a listen request between its hops.
+TEST_F (Worker, AListenStartsWhileAudioArrivesFasterThanTheAnalysis)
+{
+    processor.setEditorOpen (true);
+    std::atomic<bool> stop { false };
+
+    std::thread render ([&]
+                        {
+                            juce::AudioBuffer<float> block (2, 512);
+                            juce::MidiBuffer midi;
+
+                            for (int64_t at = 0; ! stop.load(); at += 512)
+                            {
+                                fillNoise (block, (unsigned) at, 0.3f);
+                                processor.processBlock (block, midi);
+                            } });
+
+    ASSERT_TRUE (waitUntil ([&]
+                            { return Vk05ProcessorTestAccess::samplesWaitingForWorker (processor) > 0; }));
+    processor.startListening();
+    const bool started = waitUntil ([&]
+                                    { return processor.getListenState() == 1; });
+    stop.store (true);
+    render.join();
+
+    EXPECT_TRUE (started);
 }
