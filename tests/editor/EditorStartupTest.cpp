@@ -17,8 +17,8 @@ int visibleChildren (juce::Component& c)
 
 TEST (EditorStartup, WindowWaitsForTheFontsAtMostOneAndAHalfSeconds)
 {
+    Vk05AudioProcessor processor; // launches the warm-up in a fresh process
     waitForWarmFonts();
-    Vk05AudioProcessor processor;
 
     // A warm-up still running holds the window back until 1.5 s have passed.
     quorvelui::Fonts::warmUpState = 1;
