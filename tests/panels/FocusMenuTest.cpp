@@ -4,10 +4,10 @@
 #include "platform/Clock.h"
 #include "processor/Vk05AudioProcessor.h"
 #include "tests/panels/InsightTestData.h"
+#include "tests/support/FrozenClock.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WindowDisplay.h"
 #include "ui_kit/Palette.h"
-
-#include <dlfcn.h>
 
 #if defined(__SANITIZE_ADDRESS__)
     #include <sanitizer/lsan_interface.h>
@@ -18,37 +18,6 @@
 namespace
 {
 using vk05paneltest::mouseEventAt;
-
-// JUCE's X11 windows need the window-manager atoms (WM_PROTOCOLS) to exist on
-// the display when the program starts; a bare Xvfb that no client has used yet
-// lacks them, and making a window there ends the process with an X error.
-bool displayCanHostWindows()
-{
-    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    using CloseDisplay = int (*) (void*);
-    auto openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
-    auto internAtom = (InternAtom) dlsym (x11, "XInternAtom");
-    auto closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
-    bool canHost = false;
-
-    if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
-    {
-        if (auto* display = openDisplay (nullptr))
-        {
-            canHost = internAtom (display, "WM_PROTOCOLS", 1) != 0;
-            closeDisplay (display);
-        }
-    }
-
-    dlclose (x11);
-    return canHost;
-}
 
 class FocusMenuTest : public ::testing::Test
 {
@@ -72,6 +41,7 @@ protected:
         return { menu.listArea.getCentreX(), y + (menu.items[index] == "-" ? 4.0f : 13.0f) };
     }
 
+    vk05test::FrozenClock clock; // the animation sees only the time the tests move on
     velkui::FocusMenu menu;
 };
 
@@ -216,8 +186,8 @@ TEST_F (FocusMenuTest, EscapeWithoutModifiersCloses)
 // focus, so Escape reaches it, and the focus goes back when it closes.
 TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
 {
-    if (! displayCanHostWindows())
-        GTEST_SKIP() << "this display cannot host a window (no window-manager atoms yet)";
+    if (! vk05test::displayCanHostWindows())
+        GTEST_SKIP() << "no X display to make a window on";
 
     juce::Component window;
     juce::TextButton control ("control");
