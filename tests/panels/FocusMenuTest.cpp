@@ -9,9 +9,6 @@
 #include "tests/support/WindowDisplay.h"
 #include "ui_kit/Palette.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-    #include <sanitizer/lsan_interface.h>
-#endif
 #include <memory>
 #include <string>
 
@@ -197,15 +194,9 @@ TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
     window.addAndMakeVisible (control);
     window.addChildComponent (menu);
     menu.setBounds (window.getLocalBounds());
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // libX11 keeps what it allocates for a program's first window until exit.
-        const __lsan::ScopedDisabler keepXlibsOwnAllocations;
-#endif
-        window.addToDesktop (0);
-        window.setVisible (true);
-        vk05test::pumpMessages (50);
-    }
+    window.addToDesktop (0);
+    window.setVisible (true);
+    vk05test::pumpMessages (50);
 
     control.grabKeyboardFocus();
     ASSERT_TRUE (control.hasKeyboardFocus (false));
