@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "tests/support/WindowDisplay.h"
+
 #include <dlfcn.h>
 
 // JUCE objects need the message manager; the tests run on its thread.
@@ -12,6 +14,7 @@ int main (int argc, char** argv)
     dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 
     ::testing::InitGoogleTest (&argc, argv);
+    const vk05test::WindowDisplay display; // before JUCE opens the display
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

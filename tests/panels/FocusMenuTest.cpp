@@ -4,51 +4,17 @@
 #include "platform/Clock.h"
 #include "processor/Vk05AudioProcessor.h"
 #include "tests/panels/InsightTestData.h"
+#include "tests/support/FrozenClock.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/WindowDisplay.h"
 #include "ui_kit/Palette.h"
 
-#include <dlfcn.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-    #include <sanitizer/lsan_interface.h>
-#endif
 #include <memory>
 #include <string>
 
 namespace
 {
 using vk05paneltest::mouseEventAt;
-
-// JUCE's X11 windows need the window-manager atoms (WM_PROTOCOLS) to exist on
-// the display when the program starts; a bare Xvfb that no client has used yet
-// lacks them, and making a window there ends the process with an X error.
-bool displayCanHostWindows()
-{
-    auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    using CloseDisplay = int (*) (void*);
-    auto openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
-    auto internAtom = (InternAtom) dlsym (x11, "XInternAtom");
-    auto closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
-    bool canHost = false;
-
-    if (openDisplay != nullptr && internAtom != nullptr && closeDisplay != nullptr)
-    {
-        if (auto* display = openDisplay (nullptr))
-        {
-            canHost = internAtom (display, "WM_PROTOCOLS", 1) != 0;
-            closeDisplay (display);
-        }
-    }
-
-    dlclose (x11);
-    return canHost;
-}
 
 class FocusMenuTest : public ::testing::Test
 {
@@ -72,6 +38,7 @@ protected:
         return { menu.listArea.getCentreX(), y + (menu.items[index] == "-" ? 4.0f : 13.0f) };
     }
 
+    vk05test::FrozenClock clock; // the animation sees only the time the tests move on
     velkui::FocusMenu menu;
 };
 
@@ -216,8 +183,8 @@ TEST_F (FocusMenuTest, EscapeWithoutModifiersCloses)
 // focus, so Escape reaches it, and the focus goes back when it closes.
 TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
 {
-    if (! displayCanHostWindows())
-        GTEST_SKIP() << "this display cannot host a window (no window-manager atoms yet)";
+    if (! vk05test::displayCanHostWindows())
+        GTEST_SKIP() << "no X display to make a window on";
 
     juce::Component window;
     juce::TextButton control ("control");
@@ -227,15 +194,9 @@ TEST_F (FocusMenuTest, EscapeReachesTheListInAWindowAndTheFocusReturns)
     window.addAndMakeVisible (control);
     window.addChildComponent (menu);
     menu.setBounds (window.getLocalBounds());
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        // libX11 keeps what it allocates for a program's first window until exit.
-        const __lsan::ScopedDisabler keepXlibsOwnAllocations;
-#endif
-        window.addToDesktop (0);
-        window.setVisible (true);
-        vk05test::pumpMessages (50);
-    }
+    window.addToDesktop (0);
+    window.setVisible (true);
+    vk05test::pumpMessages (50);
 
     control.grabKeyboardFocus();
     ASSERT_TRUE (control.hasKeyboardFocus (false));

@@ -1,4 +1,5 @@
 #include "tests/panels/GraphTestSupport.h"
+#include "tests/support/WindowDisplay.h"
 
 #include <functional>
 #include <map>
@@ -458,6 +459,95 @@ TEST_F (GraphMouseTest, DragCutShortEndsItsGestures)
         EXPECT_NEAR (t.value (bandParamId (2, "gain")), 6.0f, 0.11f);
         EXPECT_EQ (t.undoAll(), 2) << "the cut-short drag and the later edit are a step each";
         EXPECT_NEAR (t.value (bandParamId (2, "gain")), 3.0f, 1.0e-4f);
+    }
+}
+
+// The same in a real window, through its peer as the mouse arrives: when the
+// window or a parent stops showing the graph mid-drag, the drag's gestures
+// end there, and what the mouse sends afterwards moves nothing.
+TEST_F (GraphMouseTest, DragInAWindowEndsWhenTheWindowStopsShowingIt)
+{
+    if (! vk05test::displayCanHostWindows())
+        GTEST_SKIP() << "no X display to make a window on";
+
+    enum class Cut
+    {
+        windowHidden,
+        parentHidden,
+        parentTakenOut // as when an editor is detached from its host's window
+    };
+
+    // Presses seconds apart, so that no two of them make a double-click.
+    auto eventTime = juce::Time::currentTimeMillis();
+
+    for (const auto cut : { Cut::windowHidden, Cut::parentHidden, Cut::parentTakenOut })
+    {
+        SCOPED_TRACE ((int) cut);
+        GraphRig t;
+        t.set (bandParamId (2, "gain"), 3.0f);
+
+        juce::Component window, panel;
+        window.setSize (560, 420);
+        panel.setBounds (20, 20, 520, 390);
+        window.addAndMakeVisible (panel);
+        panel.addAndMakeVisible (*t.graph);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        vk05test::pumpMessages (20);
+        ASSERT_TRUE (t.graph->isShowing());
+
+        const auto graphInWindow = window.getLocalPoint (t.graph.get(), juce::Point<float>());
+        const auto send = [&] (juce::Point<float> inGraph, juce::ModifierKeys buttons)
+        {
+            auto* peer = window.getPeer();
+            ASSERT_NE (peer, nullptr);
+            eventTime += 5000;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    graphInWindow + inGraph,
+                                    buttons,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation,
+                                    eventTime);
+        };
+
+        const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
+        const auto h = t.handle (2);
+        const auto dbStep = t.graph->yForDb (3.0) - t.graph->yForDb (0.0);
+        send (h, leftButton);
+        send (h.translated (0.0f, dbStep), leftButton);
+        ASSERT_EQ (Access::grabbedBand (*t.graph), 2);
+        EXPECT_TRUE (t.processor.getUndo().isGestureOpen());
+        EXPECT_NEAR (t.value (bandParamId (2, "gain")), 6.0f, 0.11f);
+
+        if (cut == Cut::windowHidden)
+            window.setVisible (false);
+        else if (cut == Cut::parentHidden)
+            panel.setVisible (false);
+        else
+            window.removeChildComponent (&panel);
+
+        EXPECT_FALSE (t.graph->isShowing());
+        EXPECT_EQ (Access::grabbedBand (*t.graph), -1);
+        EXPECT_FALSE (t.processor.getUndo().isGestureOpen());
+        EXPECT_EQ (t.gestures.begins, t.gestures.ends);
+
+        // The button is let go later, after one more move.
+        send (h.translated (0.0f, 2.0f * dbStep), leftButton);
+        send (h.translated (0.0f, 2.0f * dbStep), {});
+        EXPECT_NEAR (t.value (bandParamId (2, "gain")), 6.0f, 0.11f);
+        EXPECT_EQ (t.gestures.begins, t.gestures.ends);
+
+        vk05test::pumpMessages (20);
+        auto* width = t.processor.parameters.getParameter (bandParamId (0, "width"));
+        width->beginChangeGesture();
+        width->setValueNotifyingHost (width->convertTo0to1 (-0.5f));
+        width->endChangeGesture();
+
+        EXPECT_EQ (t.undoAll(), 2) << "the cut-short drag and the later edit are a step each";
+        EXPECT_NEAR (t.value (bandParamId (2, "gain")), 3.0f, 1.0e-4f);
+        EXPECT_NEAR (t.value (bandParamId (0, "width")), 0.0f, 1.0e-4f);
+
+        window.removeFromDesktop();
     }
 }
 } // namespace

@@ -367,4 +367,51 @@ TEST_F (InsightNoteTest, RendersWhileListeningAndTheReferenceCard)
     image = render ("insight_note_reference_card_measuring");
     EXPECT_EQ (data::countPixelsNear (image, { 20, 160, 160, 27 }, juce::Colour (0xff3a332a)), 0); // no keys while measuring
 }
+
+// While listening, the track runs the width of the note and the brick bar
+// over it as far as the listen has got, never outside the track.
+TEST_F (InsightNoteTest, ListenProgressFillsTheTrackInBrick)
+{
+    strip.insightsOn = strip.listening = true;
+    const auto paperColour = juce::Colour (0xffb5a988);
+    const auto trackColour = paperColour.interpolatedWith (juce::Colour (0xff3a332a), 0.15f);
+
+    struct Case
+    {
+        float seconds, progress;
+        int barEnd; // the track is 12 to 512 (u = 500), y 74 to 78
+        const char* status;
+    };
+
+    const Case cases[] {
+        { 0.0f, 0.0f, 12, "LISTENING  0 / 15 S" },
+        { 3.7f, 0.25f, 137, "LISTENING  4 / 15 S" },
+        { 7.5f, 0.5f, 262, "LISTENING  8 / 15 S" },
+        { 15.0f, 1.0f, 512, "LISTENING  15 / 15 S" },
+        { 15.0f, 1.6f, 512, "LISTENING  15 / 15 S" }, // clamped: no bar beyond the track
+        { 0.0f, -0.2f, 12, "LISTENING  0 / 15 S" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.progress);
+        Vk05ProcessorTestAccess::setListenProgress (processor, c.seconds, c.progress);
+        EXPECT_EQ (Access::listenStatus (note), c.status);
+
+        const auto image = render ("insight_note_listening_" + juce::String (juce::roundToInt (c.progress * 100.0f)));
+        const juce::Rectangle<int> bar (12, 74, c.barEnd - 12, 4);
+        const juce::Rectangle<int> track (c.barEnd, 74, 512 - c.barEnd, 4);
+        EXPECT_EQ (data::countPixelsNear (image, bar, quorvelui::palette::brick, 8), bar.getWidth() * 4);
+        EXPECT_EQ (data::countPixelsNear (image, track, trackColour, 8), track.getWidth() * 4);
+        EXPECT_EQ (data::countPixelsNear (image, { 512, 70, 12, 12 }, quorvelui::palette::brick, 40), 0);
+        EXPECT_EQ (data::countPixelsNear (image, { 12, 78, 500, 6 }, quorvelui::palette::brick, 40), 0);
+    }
+
+    // A finished listen draws no bar, whatever progress is left standing.
+    strip.listening = false;
+    strip.listened = true;
+    strip.suggestions = data::set (data::placeholder (1), data::placeholder (2), data::placeholder (3));
+    const auto image = render ("insight_note_listened_no_bar");
+    EXPECT_EQ (data::countPixelsNear (image, { 12, 74, 500, 4 }, quorvelui::palette::brick, 40), 0);
+}
 } // namespace

@@ -123,7 +123,9 @@ inline bool writePng (const juce::Image& image, const juce::String& name, juce::
 /** Pixels near the colour inside the area of the image. */
 inline int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour target, int tolerance = 40)
 {
-    return vk05uitest::countPixelsNear (image.getClippedImage (area.getIntersection (image.getBounds())), target, tolerance);
+    // An empty area would clip to a null image, which has no pixels to read.
+    const auto clipped = area.getIntersection (image.getBounds());
+    return clipped.isEmpty() ? 0 : vk05uitest::countPixelsNear (image.getClippedImage (clipped), target, tolerance);
 }
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 6)

@@ -140,6 +140,13 @@ struct Vk05ProcessorTestAccess
     }
 
     static void setListenElapsed (Processor& p, float seconds) { p.listenElapsed = seconds; }
+
+    /** What the worker publishes for the editor as a listen runs. */
+    static void setListenProgress (Processor& p, float seconds, float progress)
+    {
+        p.listenSeconds.store (seconds);
+        p.listenProgress.store (progress);
+    }
     static void evaluateInsights (Processor& p) { p.evaluateInsights(); }
     static void setListenState (Processor& p, Processor::ListenState s) { p.listenState.store ((int) s); }
 
