@@ -46,6 +46,9 @@ public:
     /** Records a failure: the text under the lock, then the state failed. */
     void setError (const juce::String& text);
 
+    /** Stops a running measurement and waits for it; a state of measuring becomes idle. */
+    void stopMeasuring();
+
     juce::String getErrorText() const;
     juce::String getDisplayName() const;
 
@@ -77,7 +80,6 @@ public:
     std::atomic<float> progress { 0.0f };
 
 private:
-    void stopMeasuring();
     void fail (const juce::String& text);
     void measure (juce::AudioFormatReader& reader);
 
