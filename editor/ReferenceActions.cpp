@@ -13,18 +13,12 @@ bool isRegularFile (const juce::String& path)
     vk05platform::FileAttributes attributes;
     return path.isNotEmpty() && vk05platform::getFileAttributes (path.toStdString(), attributes) && attributes.isRegularFile;
 }
-
-// "Mix", "Drum Bus" and "Keys" take a reference; "Vocal" to "Bass" do not.
-bool focusTakesReference (int focus) noexcept
-{
-    return focus < 1 || focus > 5;
-}
 } // namespace
 
 //==============================================================================
 bool Vk05AudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return focusTakesReference (processor.getFocusIndex()) && files.size() == 1
+    return processor.focusUsesReference() && files.size() == 1
            && Vk05AudioProcessor::isLoadableReferenceFile (files[0]) && isRegularFile (files[0]);
 }
 
@@ -151,7 +145,7 @@ void Vk05AudioProcessorEditor::showReferenceMenu()
 
 void Vk05AudioProcessorEditor::referenceClicked()
 {
-    if (! focusTakesReference (processor.getFocusIndex()))
+    if (! processor.focusUsesReference())
     {
         focusMenu.setBounds (content.getLocalBounds());
         focusMenu.show (menuAnchor (referenceButton), { "#References compare whole mixes", "-", "Switch Focus to Mix" }, {}, [this] (int row)
