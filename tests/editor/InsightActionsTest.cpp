@@ -62,7 +62,7 @@ TEST_F (InsightActions, StatusLineForEveryState)
         const char* expected;
     };
 
-    const auto busyBands = [] (std::initializer_list<int> bands)
+    const auto busyBands = [] (std::vector<int> bands)
     {
         return [bands] (Editor&, Vk05AudioProcessor& proc)
         {
