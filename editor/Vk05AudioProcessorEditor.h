@@ -129,6 +129,10 @@ public:
     void removeReference();
     void showReferenceMenu();
     void referenceClicked();
+    void referenceChosen (const juce::File& result); // the chooser's result, or an empty file when cancelled
+
+    /** Where a list opens under a component of the canvas: its bounds, through its transform. */
+    static juce::Rectangle<int> menuAnchor (const juce::Component& anchor);
 
     // Insight actions and status line.
     void dismissSuggestion (int area);

@@ -94,6 +94,31 @@ struct EditorTestAccess
     static juce::Component& inputKnob (Editor& e) { return e.inputKnob; }
     static juce::MouseListener& clickFocus (Editor& e) { return e.clickFocus; }
     static juce::TextButton& compareButton (Editor& e) { return e.compareButton; }
+
+    // The controls the wiring, reference and menu tests drive.
+    static vorloui::RoundKey& dynButton (Editor& e, int b) { return e.dynButtons[b]; }
+    static vorloui::RoundKey& hpfButton (Editor& e) { return e.hpfButton; }
+    static vorloui::RoundKey& lpfButton (Editor& e) { return e.lpfButton; }
+    static juce::Slider& bandGainKnob (Editor& e, int i) { return e.bandGainKnobs[i]; }
+    static juce::Slider& bandWidthKnob (Editor& e, int i) { return e.bandWidthKnobs[i]; }
+    static juce::Slider& hpfKnob (Editor& e) { return e.hpfKnob; }
+    static juce::Slider& lpfKnob (Editor& e) { return e.lpfKnob; }
+    static juce::Slider& dynSpeedKnob (Editor& e) { return e.dynSpeedKnob; }
+    static juce::Slider& outputKnob (Editor& e) { return e.outputKnob; }
+    static juce::Slider& inputSlider (Editor& e) { return e.inputKnob; }
+    static quorvelui::Knob& freqKnob (Editor& e) { return e.freqKnob; }
+    static quorvelui::Knob& gainKnob (Editor& e) { return e.gainKnob; }
+    static quorvelui::Knob& widthKnob (Editor& e) { return e.widthKnob; }
+    static vorloui::RouteKey& listenKey (Editor& e) { return e.listenKey; }
+    static vorloui::RouteKey& compareKey (Editor& e) { return e.compareKey; }
+    static vorloui::RouteKey& freezeKey (Editor& e) { return e.freezeKey; }
+    static vorloui::FocusSelect& focusSelect (Editor& e) { return e.focusSelect; }
+    static velkui::FocusKeys& focusKeys (Editor& e) { return e.focusKeys; }
+    static quorvelui::ChoiceSelector& voicingSelector (Editor& e) { return e.voicingSelector; }
+    static juce::ToggleButton& insightsButton (Editor& e) { return e.insightsButton; }
+    static juce::TextButton& freezeButton (Editor& e) { return e.freezeButton; }
+    static juce::TextButton& referenceButton (Editor& e) { return e.referenceButton; }
+    static juce::TextButton& moreButton (Editor& e) { return e.moreButton; }
 };
 
 namespace vk05edtest
