@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestAccess.h"
 #include "processor/Parameters.h"
+#include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestAudioFiles.h"
 
 #include <memory>
@@ -17,19 +18,12 @@ namespace vk05edtest
 // state load would have left there. Only these touch its internals.
 inline void publishInsights (Vk05AudioProcessor& p, const velk::InsightSet& three, std::vector<velk::Insight> all, bool peakRules)
 {
-    const juce::SpinLock::ScopedLockType lock (p.insightsLock);
-    p.currentInsights = three;
-    p.allInsights = std::move (all);
-    p.usesPeakRules = peakRules;
+    Vk05ProcessorTestAccess::publishInsights (p, three, std::move (all), peakRules);
 }
 
-inline void setListenState (Vk05AudioProcessor& p, Vk05AudioProcessor::ListenState s) { p.listenState.store ((int) s); }
-inline bool isLearnRequested (Vk05AudioProcessor& p, int band) { return p.learnRequest[(size_t) band].load(); }
-inline void clearLearnRequests (Vk05AudioProcessor& p)
-{
-    for (auto& r : p.learnRequest)
-        r.store (false);
-}
+inline void setListenState (Vk05AudioProcessor& p, Vk05AudioProcessor::ListenState s) { Vk05ProcessorTestAccess::setListenState (p, s); }
+inline bool isLearnRequested (Vk05AudioProcessor& p, int band) { return Vk05ProcessorTestAccess::isLearnRequested (p, band); }
+inline void clearLearnRequests (Vk05AudioProcessor& p) { Vk05ProcessorTestAccess::clearLearnRequests (p); }
 
 //==============================================================================
 inline velk::Insight finding (velk::InsightKind kind, float hz, float gainDb)

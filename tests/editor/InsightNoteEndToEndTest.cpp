@@ -125,8 +125,12 @@ TEST_F (InsightNoteEndToEnd, ARingFedThroughTheProcessorIsListedAndCanBeUsed)
 
 TEST_F (InsightNoteEndToEnd, WithAReferenceAndFocusMixTheNoteListsLowMidAndTop)
 {
+    // The record is the same noise the listen hears, so every area can be judged against it.
     vk05test::TemporaryFolder temp;
-    const auto file = noiseWav (temp.folder, "White Record.wav", 40.0);
+    const auto record = pinkNoise (40.0, 0.0);
+    const auto file = temp.folder.getChildFile ("Pink Record.wav");
+    ASSERT_TRUE (vk05test::writeAudioFile (file, 48000.0, 2, record.getNumSamples(), [&record] (int channel, juce::int64 frame)
+                                           { return record.getSample (channel, (int) frame); }));
     e.filesDropped ({ file.getFullPathName() }, 0, 0); // switches Insights on too
     ASSERT_TRUE (vk05uitest::waitFor ([this]
                                       { return p.getReferenceProfile() != nullptr; },

@@ -30,6 +30,12 @@ struct Vk05ProcessorTestAccess
     static void setDynamicOffsetDb (Processor& p, int band, float db) { p.dynamicOffsetDb[(size_t) band].store (db); }
     static bool isLearnRequested (const Processor& p, int band) { return p.learnRequest[(size_t) band].load() != 0; }
 
+    static void clearLearnRequests (Processor& p)
+    {
+        for (auto& request : p.learnRequest)
+            request.store (0);
+    }
+
     /** The learned threshold waiting for the message thread, -1000 when none. */
     static float learnedThresholdDb (const Processor& p, int band)
     {
