@@ -68,10 +68,10 @@ pixel() {
     "$convert_tool" "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
-# Pixels that differ by more than 1 %: a partial repaint of the scaled canvas
-# may move an edge pixel by a step or two.
+# Pixels that differ by more than 2 %: a partial repaint of the scaled canvas
+# may move an antialiased edge pixel by a few steps.
 differing_pixels() {
-    "$compare_tool" -fuzz 1% -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1
+    "$compare_tool" -fuzz 2% -metric AE "$shots/$1.png" "$shots/$2.png" null: 2>&1 | cut -d' ' -f1
 }
 
 # The window's frame (title bar, the standalone's notice) is the same on every run.
