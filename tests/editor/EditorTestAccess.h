@@ -127,21 +127,9 @@ using Editor = Vk05AudioProcessorEditor;
 using Access = EditorTestAccess;
 
 /** Where the editor tests leave their renders. */
-inline juce::File renderFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("editor_renders");
-    folder.createDirectory();
-    return folder;
-}
+inline juce::File renderFolder() { return vk05uitest::renderFolder ("editor_renders"); }
 
-inline bool writePng (const juce::Image& image, const juce::String& name)
-{
-    auto file = renderFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
-}
+inline bool writePng (const juce::Image& image, const juce::String& name) { return vk05uitest::savePng (renderFolder(), image, name); }
 
 /** Waits for the fonts' background warm-up, so the editor shows on its first tick. */
 inline void waitForWarmFonts()

@@ -92,32 +92,15 @@ inline velk::InsightSet lowMidTop()
 
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, bool dragged = false)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, dragged);
+    return vk05uitest::mouseEventAt (component, position, position, {}, 1, dragged);
 }
 
-inline juce::File renderFolder()
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("panel_renders");
-    folder.createDirectory();
-    return folder;
-}
+inline juce::File renderFolder() { return vk05uitest::renderFolder ("panel_renders"); }
 
 /** Writes the component's render as a PNG a person can look at, over the window's background. */
-inline bool writePng (const juce::Image& image, const juce::String& name, juce::Colour background = juce::Colour (0xff20201e))
+inline bool writePng (const juce::Image& image, const juce::String& name, juce::Colour background = vk05uitest::windowBackground)
 {
-    juce::Image flat (juce::Image::RGB, image.getWidth(), image.getHeight(), false);
-    {
-        juce::Graphics g (flat);
-        g.fillAll (background);
-        g.drawImageAt (image, 0, 0);
-    }
-
-    auto file = renderFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (flat, stream);
+    return vk05uitest::savePng (renderFolder(), vk05uitest::flattenOver (image, background), name);
 }
 
 /** Pixels near the colour inside the area of the image. */

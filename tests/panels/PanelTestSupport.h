@@ -38,9 +38,7 @@ struct PanelAccess
 /** A mouse event on the component with the given modifiers and click count. */
 inline juce::MouseEvent panelMouse (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1, juce::Point<float> downPosition = { -1.0f, -1.0f })
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto down = downPosition.x < 0.0f ? position : downPosition;
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, down, now, clicks, false);
+    return vk05uitest::mouseEventAt (component, position, downPosition.x < 0.0f ? position : downPosition, mods, clicks);
 }
 
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
@@ -61,14 +59,9 @@ struct GestureCount : public juce::AudioProcessorParameter::Listener
 };
 
 /** The component painted over an opaque background, as it sits in the window. */
-inline juce::Image renderOver (juce::Component& component, juce::Colour background = juce::Colour (0xff20201e))
+inline juce::Image renderOver (juce::Component& component, juce::Colour background = vk05uitest::windowBackground)
 {
-    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    juce::Image flat (juce::Image::RGB, component.getWidth(), component.getHeight(), false);
-    juce::Graphics g (flat);
-    g.fillAll (background);
-    g.drawImageAt (snapshot, 0, 0);
-    return flat;
+    return vk05uitest::flattenOver (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), background);
 }
 
 /** Whether two colours are within the tolerance on every channel, alpha included. */

@@ -10,10 +10,16 @@
 /** Shared pieces of the UI kit's tests: mouse events, renders and the fonts' lifecycle. */
 namespace vk05uitest
 {
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition)
+/** A mouse event on the component from the desktop's main mouse source. */
+inline juce::MouseEvent mouseEventAt (juce::Component& component,
+                                      juce::Point<float> position,
+                                      juce::Point<float> downPosition,
+                                      juce::ModifierKeys mods = {},
+                                      int clicks = 1,
+                                      bool dragged = false)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component, &component, now, downPosition, now, clicks, dragged);
 }
 
 inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
@@ -51,16 +57,19 @@ inline bool waitUntilFontsReleased()
                         return quorvelui::Fonts::warmUpState.load() == 0; });
 }
 
-/** Where the tests leave the images a person can look at. */
-inline juce::File renderFolder()
+/** The window's background, which renders are flattened over. */
+inline const juce::Colour windowBackground { 0xff20201e };
+
+/** Where the tests leave the images a person can look at: a folder beside the test binary. */
+inline juce::File renderFolder (const juce::String& folderName = "ui_kit_renders")
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("ui_kit_renders");
+    auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile (folderName);
     folder.createDirectory();
     return folder;
 }
 
-/** Writes the image over the background it will sit on in the window. */
-inline bool writePng (const juce::Image& image, const juce::String& name, juce::Colour background = juce::Colour (0xff20201e))
+/** The image painted over an opaque background, as it sits in the window. */
+inline juce::Image flattenOver (const juce::Image& image, juce::Colour background = windowBackground)
 {
     juce::Image flat (juce::Image::RGB, image.getWidth(), image.getHeight(), false);
     {
@@ -69,11 +78,23 @@ inline bool writePng (const juce::Image& image, const juce::String& name, juce::
         g.drawImageAt (image, 0, 0);
     }
 
-    auto file = renderFolder().getChildFile (name + ".png");
+    return flat;
+}
+
+/** Writes the image as it is, as NAME.png in the folder. */
+inline bool savePng (const juce::File& folder, const juce::Image& image, const juce::String& name)
+{
+    auto file = folder.getChildFile (name + ".png");
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (flat, stream);
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+/** Writes the image over the background it will sit on in the window. */
+inline bool writePng (const juce::Image& image, const juce::String& name, juce::Colour background = windowBackground)
+{
+    return savePng (renderFolder(), flattenOver (image, background), name);
 }
 
 /** Counts the pixels whose colour is near the target (alpha ignored when the pixel is opaque enough). */
@@ -98,6 +119,7 @@ inline int countPixelsNear (const juce::Image& image, juce::Colour target, int t
 
     return count;
 }
+
 /** The pixel at a point given in component units, in a render at the given scale. */
 inline juce::Colour pixelAt (const juce::Image& image, juce::Point<float> at, float scale)
 {

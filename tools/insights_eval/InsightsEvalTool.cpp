@@ -26,18 +26,14 @@
 #include "analysis/PeakFindings.h"
 #include "analysis/ReferenceComparison.h"
 #include "analysis/ReferenceMeasurement.h"
-#include "analysis/Spectrum.h"
-#include "analysis/SpectrumAccumulator.h"
 #include "platform/Clock.h"
-#include "processor/FilterDesign.h"
 #include "processor/Vk05AudioProcessor.h"
+#include "tools/common/ListenTools.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -45,18 +41,15 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <chrono>
-
 namespace
 {
-constexpr int hopSize = 2048;
-constexpr float listenLengthSeconds = 15.0f;
-constexpr float silentOutputRms = 0.001f;
+using vk05tools::hopSize;
+using vk05tools::splitText;
+
 constexpr int mixFocus = 0;
 constexpr int mixRuleSet = 0;
 
@@ -72,21 +65,6 @@ struct Listen
     double start = 0.0;
     std::vector<Filter> filters;
 };
-
-std::vector<std::string> splitText (const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream (text);
-
-    while (std::getline (stream, part, separator))
-        parts.push_back (part);
-
-    if (! text.empty() && text.back() == separator)
-        parts.push_back ({});
-
-    return parts;
-}
 
 bool readPlan (const std::string& path, std::vector<Listen>& listens)
 {
@@ -142,29 +120,15 @@ bool readPlan (const std::string& path, std::vector<Listen>& listens)
     return true;
 }
 
-/** The file as one mono channel: the mean of its channels, as the audio path feeds the worker
-    and the reference loader measures. */
-bool readMono (const std::string& path, std::vector<float>& samples, double& sampleRate)
+/** The listen's file as one mono channel, through its filters. */
+bool readListenAudio (const Listen& listen, std::vector<float>& samples, double& fs)
 {
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::FileInputStream (juce::File (path)), true));
-
-    if (reader == nullptr || reader->lengthInSamples <= 0)
+    if (! vk05tools::readMono (listen.path, samples, fs))
         return false;
 
-    const auto length = (int) reader->lengthInSamples;
-    const auto channels = (int) reader->numChannels;
-    juce::AudioBuffer<float> buffer (channels, length);
-    reader->read (&buffer, 0, length, 0, true, true);
+    for (const auto& filter : listen.filters)
+        vk05tools::applyCookbookSection (samples, filter.type, fs, filter.hz, filter.q, filter.gainDb);
 
-    samples.assign ((size_t) length, 0.0f);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
-
-    sampleRate = reader->sampleRate;
     return true;
 }
 
@@ -178,6 +142,15 @@ std::string formatFloat (double value)
 std::string csvText (const juce::String& text)
 {
     return "\"" + text.replace ("\"", "\"\"").toStdString() + "\"";
+}
+
+/** One record of RESULTS.csv for an Insight; beyond is empty but for shown comparison records. */
+std::string insightLine (const std::string& listenId, const char* list, int rank, const velk::Insight& r, const std::string& beyond)
+{
+    return listenId + "," + list + "," + std::to_string (rank) + "," + (r.valid ? "1" : "0") + "," + (r.suppressed ? "1" : "0")
+           + "," + std::to_string ((int) r.kind) + "," + formatFloat (r.frequencyHz) + "," + formatFloat (r.gainDb) + ","
+           + formatFloat (r.q) + "," + std::to_string (r.confidence) + "," + formatFloat (r.score) + ",,," + csvText (r.title)
+           + "," + beyond + "\n";
 }
 
 /** The largest amount, in dB, by which a band of [fromHz, toHz) lies beyond the reference's
@@ -240,55 +213,32 @@ float beyondNormalRange (const velk::SpectrumAccumulator& accumulator,
 class Runner
 {
 public:
-    Runner()
-        : fft (velk::spectrumFftOrder),
-          ring ((size_t) velk::spectrumFftSize, 0.0f),
-          window ((size_t) velk::spectrumFftSize),
-          work ((size_t) velk::spectrumWorkSize),
-          spectrumDb ((size_t) velk::spectrumBinCount)
-    {
-        velk::makeHannWindow (window.data(), velk::spectrumFftSize);
-    }
-
     std::string run (const Listen& listen, const std::function<std::shared_ptr<velk::ReferenceProfile> (const std::string&)>& referenceFor)
     {
         std::vector<float> samples;
         double fs = 0.0;
 
-        if (! readMono (listen.path, samples, fs))
+        if (! readListenAudio (listen, samples, fs))
         {
             std::cerr << "cannot read " << listen.path << "\n";
             return {};
         }
 
-        for (const auto& filter : listen.filters)
-        {
-            vk05::Biquad section;
-            section.setCoefficients (vk05::designRbjBiquad (filter.type, fs, filter.hz, filter.q, filter.gainDb));
-
-            for (auto& s : samples)
-                s = (float) section.processSample (s);
-        }
-
         const auto first = (size_t) std::max (0.0, listen.start * fs);
 
-        if (! listenTo (samples, first, fs))
+        if (! worker.listenTo (samples, first, fs))
         {
             std::cerr << "too short for a listen: " << listen.id << "\n";
             return {};
         }
 
         std::string out;
+        const auto& accumulator = worker.getAccumulator();
         const auto reference = listen.reference.empty() ? nullptr : referenceFor (listen.reference);
         const velk::InsightOptions options;
 
         const auto write = [&] (const char* list, int rank, const velk::Insight& r, const std::string& beyond)
-        {
-            out += listen.id + "," + list + "," + std::to_string (rank) + "," + (r.valid ? "1" : "0") + ","
-                   + (r.suppressed ? "1" : "0") + "," + std::to_string ((int) r.kind) + "," + formatFloat (r.frequencyHz)
-                   + "," + formatFloat (r.gainDb) + "," + formatFloat (r.q) + "," + std::to_string (r.confidence) + ","
-                   + formatFloat (r.score) + ",,," + csvText (r.title) + "," + beyond + "\n";
-        };
+        { out += insightLine (listen.id, list, rank, r, beyond); };
 
         if (reference != nullptr)
         {
@@ -314,9 +264,9 @@ public:
         for (size_t i = 0; i < holes.size(); ++i)
             write ("hole", (int) i, holes[i], "");
 
-        const auto writeCandidate = [&] (const char* list, int rank, const velk::PeakCandidate& c)
+        const auto writeCandidate = [&] (const char* listName, int rank, const velk::PeakCandidate& c)
         {
-            out += listen.id + "," + list + "," + std::to_string (rank) + ",1,0,0," + formatFloat (c.frequencyHz) + ","
+            out += listen.id + "," + listName + "," + std::to_string (rank) + ",1,0,0," + formatFloat (c.frequencyHz) + ","
                    + formatFloat (c.cutDb) + "," + formatFloat (c.q) + "," + std::to_string (c.confidence) + ","
                    + formatFloat (c.score) + "," + formatFloat (c.prominenceDb) + "," + (c.wide ? "1" : "0") + ",\"\",\n";
         };
@@ -334,81 +284,37 @@ public:
         return out;
     }
 
-    /** The reference loader's measurement of a whole file. */
-    std::shared_ptr<velk::ReferenceProfile> measure (const std::string& path)
-    {
-        std::vector<float> samples;
-        double fs = 0.0;
-
-        if (! readMono (path, samples, fs))
-            return nullptr;
-
-        velk::ReferenceMeasurement measurement (fs);
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        int ringPos = 0;
-
-        for (size_t position = 0; position + hopSize <= samples.size(); position += hopSize)
-        {
-            for (int i = 0; i < hopSize; ++i)
-            {
-                ring[(size_t) ringPos] = samples[position + (size_t) i];
-                ringPos = (ringPos + 1) & (velk::spectrumFftSize - 1);
-            }
-
-            if (position + hopSize >= (size_t) velk::spectrumFftSize)
-            {
-                const auto rms = velk::computeRingSpectrum (fft, ring.data(), ringPos, window.data(), work.data(), spectrumDb.data());
-                measurement.addHop (spectrumDb.data(), rms);
-            }
-        }
-
-        auto profile = velk::makeReferenceProfile();
-        return measurement.finish (*profile) ? profile : nullptr;
-    }
-
 private:
-    /** The worker's listen: a hop every 2,048 samples over the last 8,192, counting only hops
-        with signal, until 15 s are counted. */
-    bool listenTo (const std::vector<float>& samples, size_t first, double fs)
+    vk05tools::WorkerListen worker;
+};
+
+/** The reference loader's measurement of a whole file. */
+std::shared_ptr<velk::ReferenceProfile> measureReference (const std::string& path)
+{
+    std::vector<float> samples;
+    double fs = 0.0;
+
+    if (! vk05tools::readMono (path, samples, fs))
+        return nullptr;
+
+    velk::ReferenceMeasurement measurement (fs);
+    vk05tools::RingSpectrum ring;
+
+    for (size_t position = 0; position + hopSize <= samples.size(); position += hopSize)
     {
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        accumulator.reset();
-        int writePos = 0;
-        int hopFill = 0;
-        float elapsed = 0.0f;
+        for (int i = 0; i < hopSize; ++i)
+            ring.push (samples[position + (size_t) i]);
 
-        for (size_t i = first; i < samples.size(); ++i)
+        if (position + hopSize >= (size_t) velk::spectrumFftSize)
         {
-            ring[(size_t) writePos] = samples[i];
-            writePos = (writePos + 1) % velk::spectrumFftSize;
-
-            if (++hopFill < hopSize)
-                continue;
-
-            hopFill = 0;
-
-            if (i + 1 - first < (size_t) velk::spectrumFftSize)
-                continue;
-
-            const auto rms = velk::computeRingSpectrum (fft, ring.data(), writePos, window.data(), work.data(), spectrumDb.data());
-
-            if (rms > silentOutputRms)
-            {
-                accumulator.addFrame (spectrumDb.data());
-                elapsed += (float) (hopSize / fs);
-
-                if (elapsed >= listenLengthSeconds)
-                    return true;
-            }
+            const auto rms = ring.compute();
+            measurement.addHop (ring.getSpectrumDb(), rms);
         }
-
-        return false;
     }
 
-    juce::dsp::FFT fft;
-    std::vector<float> ring, window, work, spectrumDb;
-    velk::SpectrumAccumulator accumulator;
-};
+    auto profile = velk::makeReferenceProfile();
+    return measurement.finish (*profile) ? profile : nullptr;
+}
 
 /** The same listen through a fresh processor, driven as a host and the editor would: blocks of
     512 samples, the listen started on the processor, the findings read back from it. */
@@ -417,17 +323,8 @@ std::string runThroughProcessor (const Listen& listen, const std::shared_ptr<vel
     std::vector<float> samples;
     double fs = 0.0;
 
-    if (! readMono (listen.path, samples, fs))
+    if (! readListenAudio (listen, samples, fs))
         return {};
-
-    for (const auto& filter : listen.filters)
-    {
-        vk05::Biquad section;
-        section.setCoefficients (vk05::designRbjBiquad (filter.type, fs, filter.hz, filter.q, filter.gainDb));
-
-        for (auto& s : samples)
-            s = (float) section.processSample (s);
-    }
 
     Vk05AudioProcessor processor;
     constexpr int blockSize = 512;
@@ -504,13 +401,7 @@ std::string runThroughProcessor (const Listen& listen, const std::shared_ptr<vel
     const auto three = processor.getCurrentInsights();
 
     for (size_t i = 0; i < three.size(); ++i)
-    {
-        const auto& r = three[i];
-        out += listen.id + ",shown," + std::to_string (i) + "," + (r.valid ? "1" : "0") + "," + (r.suppressed ? "1" : "0")
-               + "," + std::to_string ((int) r.kind) + "," + formatFloat (r.frequencyHz) + "," + formatFloat (r.gainDb) + ","
-               + formatFloat (r.q) + "," + std::to_string (r.confidence) + "," + formatFloat (r.score) + ",,,"
-               + csvText (r.title) + ",\n";
-    }
+        out += insightLine (listen.id, "shown", (int) i, three[i], "");
 
     return out;
 }
@@ -545,51 +436,40 @@ int main (int argc, char** argv)
 
     // Each reference is measured once, before the listens, so the threads only read it.
     std::map<std::string, std::shared_ptr<velk::ReferenceProfile>> references;
+
+    for (const auto& listen : listens)
     {
-        Runner runner;
-
-        for (const auto& listen : listens)
+        if (! listen.reference.empty() && references.count (listen.reference) == 0)
         {
-            if (! listen.reference.empty() && references.count (listen.reference) == 0)
-            {
-                references[listen.reference] = runner.measure (listen.reference);
+            references[listen.reference] = measureReference (listen.reference);
 
-                if (references[listen.reference] == nullptr)
-                {
-                    std::cerr << "cannot measure the reference " << listen.reference << "\n";
-                    return 1;
-                }
+            if (references[listen.reference] == nullptr)
+            {
+                std::cerr << "cannot measure the reference " << listen.reference << "\n";
+                return 1;
             }
         }
     }
 
     const auto referenceFor = [&references] (const std::string& path)
     { return references.at (path); };
-    const auto threadCount = argc > 3 ? std::max (1, std::atoi (argv[3])) : (int) std::max (1u, std::thread::hardware_concurrency());
+    const auto threadCount = vk05tools::threadCountArgument (argc, argv, 3);
     std::vector<std::string> results (listens.size());
-    std::atomic<size_t> next { 0 };
-    std::vector<std::thread> threads;
 
     // Each listen's lines go into its own slot, so the output order does not depend on threads.
-    const auto work = [&]
+    if (throughProcessor)
     {
-        Runner runner;
-
-        for (auto i = next++; i < listens.size(); i = next++)
-            results[i] = runner.run (listens[i], referenceFor);
-    };
-
-    const auto workThroughProcessor = [&]
+        vk05tools::runInThreads<vk05tools::NoThreadState> (
+            listens.size(),
+            threadCount,
+            [&] (vk05tools::NoThreadState&, size_t i)
+            { results[i] = runThroughProcessor (listens[i], listens[i].reference.empty() ? nullptr : references.at (listens[i].reference)); });
+    }
+    else
     {
-        for (auto i = next++; i < listens.size(); i = next++)
-            results[i] = runThroughProcessor (listens[i], listens[i].reference.empty() ? nullptr : references.at (listens[i].reference));
-    };
-
-    for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back (throughProcessor ? std::function<void()> (workThroughProcessor) : std::function<void()> (work));
-
-    for (auto& thread : threads)
-        thread.join();
+        vk05tools::runInThreads<Runner> (listens.size(), threadCount, [&] (Runner& runner, size_t i)
+                                         { results[i] = runner.run (listens[i], referenceFor); });
+    }
 
     std::ofstream out (argv[2]);
     out << "listen,list,rank,valid,suppressed,kind,frequency,gain,q,confidence,score,prominence,wide,title,beyond_db\n";

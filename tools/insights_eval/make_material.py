@@ -18,16 +18,15 @@ Everything is seeded; two runs write the same plan and the same files.
 
 import argparse
 import csv
-import hashlib
-import math
 import os
 import random
-import subprocess
 import sys
 import tempfile
 import zipfile
 
-RATE = 48000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from audio_render import RATE, duration, log_uniform, run, seed_of, sox_to_clip  # noqa: E402
+
 NEXUIZ_PACK = "/usr/share/games/nexuiz/data/music.pk3"
 WARZONE_ROOT = "/usr/share/games/warzone2100/music"
 ASC_ROOT = "/usr/share/games/asc/music"
@@ -43,19 +42,6 @@ HOLE_HZ = (100.0, 8000.0)  # the range the hole rule looks at
 SHELVES = {"as-is": "", "low-shelf": "ls:100:0.707:-6", "high-shelf": "hs:8000:0.707:5"}
 
 
-def seed_of(*parts):
-    text = "/".join(str(p) for p in parts)
-    return int.from_bytes(hashlib.sha256(text.encode()).digest()[:8], "little")
-
-
-def run(cmd):
-    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        sys.stderr.write("failed: %s\n%s\n" % (" ".join(cmd), result.stderr.decode(errors="replace")))
-        raise SystemExit(1)
-    return result.stdout.decode()
-
-
 def decode(src, dst, tmp):
     """Any of the packages' formats to a 48 kHz mono float WAV (the mean of the channels)."""
     if src.endswith(".opus"):
@@ -63,16 +49,6 @@ def decode(src, dst, tmp):
         run(["opusdec", "--quiet", "--rate", str(RATE), "--float", src, wav])
         src = wav
     run(["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "remix", "-", "rate", "-v", str(RATE)])
-
-
-def clip(src, dst, start, length):
-    """Peak-normalised to -1 dBFS, as the training corpus is."""
-    run(["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "remix", "-",
-         "trim", "%.3f" % start, "%.3f" % length, "rate", "-v", str(RATE), "gain", "-n", "-1"])
-
-
-def seconds(path):
-    return float(run(["soxi", "-D", path]).strip())
 
 
 def sources(work):
@@ -106,12 +82,8 @@ def sources(work):
                             f.write(pack.read(what))
                     decode(src, dst[:-4] + ".part.wav", tmp)
                 os.replace(dst[:-4] + ".part.wav", dst)
-            tracks.append((name, dst, seconds(dst)))
+            tracks.append((name, dst, duration(dst)))
     return tracks
-
-
-def log_uniform(rng, lo, hi):
-    return math.exp(rng.uniform(math.log(lo), math.log(hi)))
 
 
 def main():
@@ -134,7 +106,7 @@ def main():
         start = rng.uniform(0.25, 0.6) * (length - EXCERPT_SECONDS)
         dst = os.path.join(material, "excerpt-%s.wav" % name)
         if not os.path.exists(dst):
-            clip(path, dst, start, EXCERPT_SECONDS)
+            sox_to_clip(path, dst, start, EXCERPT_SECONDS)  # peak-normalised, as the training corpus is
         ring = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(6.0, 10.0), RING_GAINS[k % 3])
         build_up = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(0.8, 1.2), BUILD_UP_GAINS[k % 2])
         hole = ("p", log_uniform(rng, *HOLE_HZ), rng.uniform(6.0, 10.0), HOLE_GAINS[k % 2])
@@ -145,7 +117,7 @@ def main():
     for name, path, _ in whole:
         dst = os.path.join(material, "whole-%s.wav" % name)
         if not os.path.exists(dst):
-            clip(path, dst, 0.0, WHOLE_SECONDS + 1.0)  # the last window's first spectrum needs 8,192 samples more
+            sox_to_clip(path, dst, 0.0, WHOLE_SECONDS + 1.0)  # the last window's first spectrum needs 8,192 samples more
         for variant, shelf in SHELVES.items():
             for w in range(WINDOWS):
                 rows.append(["%s#%s#%d" % (name, variant, w), "window", variant, name, dst, "%.1f" % (w * WINDOW_SECONDS), shelf, dst])

@@ -24,36 +24,14 @@ EVAL_PACKAGES=(
     nexuiz-music warzone2100-music asc-music
 )
 
-step()
-{
-    printf '\n== %s (%d s)\n' "$1" $((SECONDS - START))
-}
-
-install_missing()
-{
-    local missing=() pkg
-    for pkg in "$@"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done
-    [ "${#missing[@]}" -eq 0 ] && return
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+source "$REPO/tools/common/pipeline.sh"
 
 step "packages"
-mapfile -t BUILD_PACKAGES < <(grep -v '^\s*#' "$REPO/scripts/packages.txt" | sed '/^\s*$/d')
-install_missing "${BUILD_PACKAGES[@]}" "${EVAL_PACKAGES[@]}"
-mkdir -p "$WORK"
+install_packages "${EVAL_PACKAGES[@]}"
 
 step "tool"
-cmake -S "$REPO" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release -DVK05_BUILD_TOOLS=ON \
-    -DBUILD_TESTING=OFF -DVK05_BUILD_BENCHMARKS=OFF > "$WORK/configure.log" 2>&1 \
-    || { tail -40 "$WORK/configure.log"; exit 1; }
-cmake --build "$WORK/build" --parallel "$JOBS" --target vk05_insights_eval > "$WORK/build.log" 2>&1 \
-    || { tail -40 "$WORK/build.log"; exit 1; }
+configure_tools
+build_tool vk05_insights_eval
 
 step "material"
 "$PY" "$HERE/make_material.py" "$WORK"

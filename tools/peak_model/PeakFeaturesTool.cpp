@@ -9,28 +9,19 @@
 // as a cookbook peaking boost before the listen.
 
 #include "analysis/PeakCandidates.h"
-#include "analysis/Spectrum.h"
-#include "analysis/SpectrumAccumulator.h"
-#include "processor/FilterDesign.h"
+#include "tools/common/ListenTools.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
 {
-constexpr int hopSize = 2048;
-constexpr float listenLengthSeconds = 15.0f;
-constexpr float silentOutputRms = 0.001f;
+using vk05tools::splitText;
+
 constexpr double labelOctaves = 1.0 / 6.0;
 
 struct Problem
@@ -53,21 +44,6 @@ struct ListenResult
     std::string candidates;
     std::string findings;
 };
-
-std::vector<std::string> splitText (const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream stream (text);
-
-    while (std::getline (stream, part, separator))
-        parts.push_back (part);
-
-    if (! text.empty() && text.back() == separator)
-        parts.push_back ({});
-
-    return parts;
-}
 
 bool readPlan (const std::string& path, std::vector<Listen>& listens)
 {
@@ -115,31 +91,6 @@ bool readPlan (const std::string& path, std::vector<Listen>& listens)
     return true;
 }
 
-/** The clip as one mono channel: the mean of its channels, as the audio path feeds the worker. */
-bool readMono (const std::string& path, std::vector<float>& samples, double& sampleRate)
-{
-    juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        format.createReaderFor (new juce::FileInputStream (juce::File (path)), true));
-
-    if (reader == nullptr || reader->lengthInSamples <= 0)
-        return false;
-
-    const auto length = (int) reader->lengthInSamples;
-    const auto channels = (int) reader->numChannels;
-    juce::AudioBuffer<float> buffer (channels, length);
-    reader->read (&buffer, 0, length, 0, true, true);
-
-    samples.assign ((size_t) length, 0.0f);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            samples[(size_t) i] += buffer.getSample (c, i) / (float) channels;
-
-    sampleRate = reader->sampleRate;
-    return true;
-}
-
 std::string formatFloat (float value)
 {
     char text[32];
@@ -176,41 +127,26 @@ std::string labelFor (const Listen& listen, double hz)
 class ListenRunner
 {
 public:
-    ListenRunner()
-        : fft (velk::spectrumFftOrder),
-          ring ((size_t) velk::spectrumFftSize, 0.0f),
-          window ((size_t) velk::spectrumFftSize),
-          work ((size_t) velk::spectrumWorkSize),
-          spectrumDb ((size_t) velk::spectrumBinCount)
-    {
-        velk::makeHannWindow (window.data(), velk::spectrumFftSize);
-    }
-
     ListenResult run (const Listen& listen)
     {
         ListenResult result;
         std::vector<float> samples;
         double fs = 0.0;
 
-        if (! readMono (listen.path, samples, fs))
+        if (! vk05tools::readMono (listen.path, samples, fs))
         {
             std::cerr << "cannot read " << listen.path << "\n";
             return result;
         }
 
         for (const auto& problem : listen.problems)
-        {
-            vk05::Biquad boost;
-            boost.setCoefficients (vk05::designRbjBiquad (vk05::rbjPeaking, fs, problem.hz, problem.q, problem.gainDb));
+            vk05tools::applyCookbookSection (samples, vk05::rbjPeaking, fs, problem.hz, problem.q, problem.gainDb);
 
-            for (auto& s : samples)
-                s = boost.processSample (s);
-        }
-
-        if (! listenTo (samples, fs))
+        if (! worker.listenTo (samples, 0, fs))
             return result;
 
         result.complete = true;
+        const auto& accumulator = worker.getAccumulator();
         const auto ruleSet = std::stoi (listen.ruleSet);
         const auto prefix = listen.id + "," + listen.clip + "," + listen.ruleSet + "," + listen.split + ","
                             + (listen.problems.empty() ? "0" : "1") + ",";
@@ -241,47 +177,7 @@ public:
     }
 
 private:
-    /** The worker's listen: a hop every 2,048 samples over the last 8,192, starting once the
-        ring is full, counting only hops with signal, until 15 s are counted. */
-    bool listenTo (const std::vector<float>& samples, double fs)
-    {
-        std::fill (ring.begin(), ring.end(), 0.0f);
-        accumulator.reset();
-        int writePos = 0;
-        int hopFill = 0;
-        float elapsed = 0.0f;
-
-        for (size_t i = 0; i < samples.size(); ++i)
-        {
-            ring[(size_t) writePos] = samples[i];
-            writePos = (writePos + 1) % velk::spectrumFftSize;
-
-            if (++hopFill < hopSize)
-                continue;
-
-            hopFill = 0;
-
-            if (i + 1 < (size_t) velk::spectrumFftSize)
-                continue;
-
-            const auto rms = velk::computeRingSpectrum (fft, ring.data(), writePos, window.data(), work.data(), spectrumDb.data());
-
-            if (rms > silentOutputRms)
-            {
-                accumulator.addFrame (spectrumDb.data());
-                elapsed += (float) (hopSize / fs);
-
-                if (elapsed >= listenLengthSeconds)
-                    return true;
-            }
-        }
-
-        return false;
-    }
-
-    juce::dsp::FFT fft;
-    std::vector<float> ring, window, work, spectrumDb;
-    velk::SpectrumAccumulator accumulator;
+    vk05tools::WorkerListen worker;
 };
 } // namespace
 
@@ -301,25 +197,13 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const auto threadCount = argc > 4 ? std::max (1, std::atoi (argv[4])) : (int) std::max (1u, std::thread::hardware_concurrency());
     std::vector<ListenResult> results (listens.size());
-    std::atomic<size_t> next { 0 };
-    std::vector<std::thread> threads;
 
     // Each listen's lines go into its own slot, so the output order does not depend on threads.
-    const auto work = [&]
-    {
-        ListenRunner runner;
-
-        for (auto i = next++; i < listens.size(); i = next++)
-            results[i] = runner.run (listens[i]);
-    };
-
-    for (int t = 0; t < threadCount; ++t)
-        threads.emplace_back (work);
-
-    for (auto& thread : threads)
-        thread.join();
+    vk05tools::runInThreads<ListenRunner> (listens.size(),
+                                           vk05tools::threadCountArgument (argc, argv, 4),
+                                           [&] (ListenRunner& runner, size_t i)
+                                           { results[i] = runner.run (listens[i]); });
 
     std::ofstream candidates (argv[2]);
     std::ofstream findings (argv[3]);

@@ -11,18 +11,18 @@ so two runs write the same files.
 
 import argparse
 import csv
-import hashlib
 import os
 import random
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 from multiprocessing import Pool
 
-RATE = 48000
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from audio_render import RATE, duration, run, seed_of, sox_to_clip  # noqa: E402
+
 SOUNDFONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 FOF_ROOT = "/usr/share/games/fretsonfire/data/songs"
 DRASCULA_ROOT = "/usr/share/scummvm/drascula/audio"
@@ -37,30 +37,6 @@ SPEECH_TEXT = "/usr/share/common-licenses/GPL-3"
 
 # Rule sets: 0 mix, 1 vocal, 2 bass, 3 snare and drum bus, 4 guitar, reverb and keys.
 MIX, VOCAL, BASS, DRUMS, INSTRUMENT = range(5)
-
-
-def seed_of(*parts):
-    text = "/".join(str(p) for p in parts)
-    return int.from_bytes(hashlib.sha256(text.encode()).digest()[:8], "little")
-
-
-def run(cmd):
-    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        sys.stderr.write("failed: %s\n%s\n" % (" ".join(cmd), result.stderr.decode(errors="replace")))
-        raise SystemExit(1)
-    return result.stdout
-
-
-def sox_to_clip(src, dst, start=None, length=None, gain_db=0.0, extra=()):
-    """Decodes src to a mono 48 kHz float clip, peak-normalised to -1 dBFS plus gain_db.
-    -R seeds sox's random generators and -D turns dither off, so output repeats exactly."""
-    cmd = ["sox", "-R", "-D", "-V1", src, "-b", "32", "-e", "floating-point", dst, "remix", "-"]
-    if start is not None:
-        cmd += ["trim", "%.3f" % start, "%.3f" % length]
-    cmd += list(extra)
-    cmd += ["rate", "-v", str(RATE), "gain", "-n", "%.2f" % (-1.0 + gain_db)]
-    run(cmd)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -473,10 +449,6 @@ def cut_recording(task):
                  "trim", "%.3f" % start, "%.3f" % length])
             sox_to_clip(mixed, dst, gain_db=-rng.uniform(0, 6))
     return dst
-
-
-def duration(path):
-    return float(run(["soxi", "-D", path]).decode().strip())
 
 
 def dispatch(task):

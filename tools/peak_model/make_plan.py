@@ -14,25 +14,23 @@ held-out listens).
 
 import argparse
 import csv
-import hashlib
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from audio_render import log_uniform, seed_of  # noqa: E402
 
 LOW_HZ, HIGH_HZ = 60.0, 10000.0
 MIN_SPACING_OCTAVES = 1.0
-
-
-def seed_of(*parts):
-    text = "/".join(str(p) for p in parts)
-    return int.from_bytes(hashlib.sha256(text.encode()).digest()[:8], "little")
 
 
 def draw_problems(rng):
     count = rng.choice([1, 1, 2])
     problems = []
     while len(problems) < count:
-        hz = math.exp(rng.uniform(math.log(LOW_HZ), math.log(HIGH_HZ)))
+        hz = log_uniform(rng, LOW_HZ, HIGH_HZ)
         if any(abs(math.log2(hz / p[1])) < MIN_SPACING_OCTAVES for p in problems):
             continue
         if rng.random() < 0.6:

@@ -26,35 +26,10 @@ PIPELINE_PACKAGES=(
     hyperrogue-music wesnoth-1.16-music singularity-music planetblupi-music-ogg
 )
 
-step()
-{
-    printf '\n== %s (%d s)\n' "$1" $((SECONDS - START))
-}
-
-install_missing()
-{
-    local missing=() pkg
-    for pkg in "$@"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done
-    [ "${#missing[@]}" -eq 0 ] && return
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
-build_tool()
-{
-    cmake --build "$WORK/build" --parallel "$JOBS" --target vk05_peak_features > "$WORK/build.log" 2>&1 \
-        || { tail -40 "$WORK/build.log"; exit 1; }
-}
+source "$REPO/tools/common/pipeline.sh"
 
 step "packages"
-mapfile -t BUILD_PACKAGES < <(grep -v '^\s*#' "$REPO/scripts/packages.txt" | sed '/^\s*$/d')
-install_missing "${BUILD_PACKAGES[@]}" "${PIPELINE_PACKAGES[@]}"
-mkdir -p "$WORK"
+install_packages "${PIPELINE_PACKAGES[@]}"
 
 # Put the committed tables back if anything below fails half-way.
 [ -f "$DATA" ] || { echo "missing $DATA: the tool links the compiled-in tables" >&2; exit 1; }
@@ -62,10 +37,8 @@ cp "$DATA" "$WORK/PeakModelData.cpp.before"
 trap 'cp "$WORK/PeakModelData.cpp.before" "$DATA"; echo "failed: $DATA restored" >&2' ERR
 
 step "tool"
-cmake -S "$REPO" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release -DVK05_BUILD_TOOLS=ON \
-    -DBUILD_TESTING=OFF -DVK05_BUILD_BENCHMARKS=OFF > "$WORK/configure.log" 2>&1 \
-    || { tail -40 "$WORK/configure.log"; exit 1; }
-build_tool
+configure_tools
+build_tool vk05_peak_features
 
 step "corpus"
 "$PY" "$HERE/make_corpus.py" "$WORK" --jobs "$JOBS"
@@ -78,7 +51,7 @@ step "features of the clean listens"
 "$TOOL" "$WORK/plan-clean.csv" "$WORK/candidates-clean.csv" "$WORK/findings-clean.csv" "$JOBS"
 "$PY" "$HERE/peak_model.py" baseline "$WORK/candidates-clean.csv" "$WORK/baseline.json"
 "$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$DATA"
-build_tool
+build_tool vk05_peak_features
 
 step "features of every listen"
 "$TOOL" "$WORK/plan.csv" "$WORK/candidates-all.csv" "$WORK/findings-all.csv" "$JOBS"
@@ -86,7 +59,7 @@ step "features of every listen"
 step "training"
 "$PY" "$HERE/peak_model.py" train "$WORK/candidates-all.csv" "$WORK/baseline.json" "$WORK/model.json"
 "$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$DATA"
-build_tool
+build_tool vk05_peak_features
 
 # The compiled model scores the held-out listens again; the confidence thresholds and the figures
 # come from it. Thresholds only bucket the scores, so the findings' scores stay valid after them.
