@@ -44,10 +44,29 @@ float rampToward (float ramp, bool on, float step) noexcept
     return juce::jlimit (0.0f, 1.0f, on ? ramp + step : ramp - step);
 }
 
-void setBoth (vk05::Biquad (&pair)[2], const vk05::BiquadCoeffs& c) noexcept
+// A ramp's value at every sample of a chunk; returns the last. A ramp at rest
+// at its end stays there, which spares the per-sample steps.
+float fillRamp (float ramp, bool on, float step, float* values, int numSamples) noexcept
 {
-    pair[0].setCoefficients (c);
-    pair[1].setCoefficients (c);
+    if (ramp == (on ? 1.0f : 0.0f))
+    {
+        std::fill (values, values + numSamples, ramp);
+        return ramp;
+    }
+
+    for (int j = 0; j < numSamples; ++j)
+        values[j] = ramp = rampToward (ramp, on, step);
+
+    return ramp;
+}
+
+bool anyAboveZero (const float* values, int numSamples) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+        if (values[j] > 0.0f)
+            return true;
+
+    return false;
 }
 
 void raiseMax (std::atomic<float>& target, float value) noexcept
@@ -189,9 +208,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         if (lock.isLocked())
         {
-            for (auto& channelStages : auditionFilters)
-                for (auto& stage : channelStages)
-                    stage.setCoefficients (auditionCoeffs);
+            for (auto& stage : auditionFilters)
+                stage.setCoefficients (auditionCoeffs);
 
             auditionGainInUse = auditionGain;
             auditionSeenGeneration = generation;
@@ -226,28 +244,34 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         const int reserved = size1 + size2;
         bool chunkNeedsReset = false;
+        auto& at = chunk;
 
+        // The block-wide state, advanced once per sample, for every sample of the chunk.
         for (int j = 0; j < m; ++j)
         {
             stepSmoother (inputGainSmoother);
             stepSmoother (outputGainSmoother);
             stepSmoother (bypassSmoother);
-
-            for (int k = 0; k < vk05::numBands; ++k)
-                bandRamp[(size_t) k] = rampToward (bandRamp[(size_t) k], bandOn[(size_t) k], rampStep10);
-
-            hpRamp = rampToward (hpRamp, hpIsOn, rampStep10);
-            lpRamp = rampToward (lpRamp, lpIsOn, rampStep10);
-            hearRamp = rampToward (hearRamp, hear, rampStep20);
-            compareRamp = rampToward (compareRamp, compare, rampStep20);
             stepSmoother (compareGainSmoother);
 
-            const auto inGain = (float) inputGainSmoother.current;
-            const auto outGain = (float) outputGainSmoother.current;
-            const auto bypassAmount = (float) bypassSmoother.current;
-            const auto compareGain = (float) compareGainSmoother.current;
+            at.inGain[j] = (float) inputGainSmoother.current;
+            at.outGain[j] = (float) outputGainSmoother.current;
+            at.bypass[j] = (float) bypassSmoother.current;
+            at.compareGain[j] = (float) compareGainSmoother.current;
+        }
 
-            float inputSum = 0.0f, outputSum = 0.0f;
+        for (int k = 0; k < vk05::numBands; ++k)
+            bandRamp[(size_t) k] = fillRamp (bandRamp[(size_t) k], bandOn[(size_t) k], rampStep10, at.bandRamp[k], m);
+
+        hpRamp = fillRamp (hpRamp, hpIsOn, rampStep10, at.hpRamp, m);
+        lpRamp = fillRamp (lpRamp, lpIsOn, rampStep10, at.lpRamp, m);
+        hearRamp = fillRamp (hearRamp, hear, rampStep20, at.hearRamp, m);
+        compareRamp = fillRamp (compareRamp, compare, rampStep20, at.compareRamp, m);
+
+        // Input gain, in frames of two lanes; a mono buffer repeats its channel in the unused lane.
+        for (int j = 0; j < m; ++j)
+        {
+            float inputSum = 0.0f;
 
             for (int ch = 0; ch < c; ++ch)
             {
@@ -260,68 +284,111 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 // leave the filters ringing at absurd levels for seconds.
                 const float heard = juce::jlimit (-maxInputLevel, maxInputLevel, x);
 
-                float y = heard * inGain;
+                const float y = heard * at.inGain[j];
                 inputSum += y;
                 blockInputPeak = juce::jmax (blockInputPeak, std::abs (y));
 
-                // The cut filters' second stages stay identity with zero states, which
-                // passes a sample through exactly: only the first stage is run.
-                if (hpRamp > 0.0f)
-                {
-                    const float t = hpFilters[0][ch].processSample (y);
-                    y = y + (t - y) * hpRamp;
-                }
-                else
-                {
-                    hpFilters[0][ch].reset();
-                    hpFilters[1][ch].reset();
-                }
+                at.dry[2 * j + ch] = x;
+                at.level[2 * j + ch] = y;
+                at.frames[2 * j + ch] = y;
+            }
 
-                for (int k = 0; k < vk05::numBands; ++k)
+            if (c == 1)
+                at.frames[2 * j + 1] = at.frames[2 * j];
+
+            at.inputSum[j] = inputSum;
+        }
+
+        // The chain of this chunk: a filter that is off for the whole chunk is
+        // cleared (or, for a dynamic filter, left as it is) and not run.
+        int numStages = 0;
+
+        const auto addStage = [&] (vk05::StereoSection& section)
+        {
+            const int index = numStages++;
+            at.stages[index] = { &section, at.modes[index], at.weights[index] };
+            return index;
+        };
+
+        // The cut filters always crossfade, even at a ramp of 1.
+        const auto addCutFilter = [&] (vk05::StereoSection& section, const float* ramps)
+        {
+            if (! anyAboveZero (ramps, m))
+            {
+                section.resetChannels (c);
+                return;
+            }
+
+            const int s = addStage (section);
+
+            for (int j = 0; j < m; ++j)
+            {
+                at.modes[s][j] = ramps[j] > 0.0f ? vk05::StageMode::mix : vk05::StageMode::passAndClear;
+                at.weights[s][j] = ramps[j];
+            }
+        };
+
+        addCutFilter (hpFilter, at.hpRamp);
+
+        for (int k = 0; k < vk05::numBands; ++k)
+        {
+            const float* r = at.bandRamp[k];
+
+            if (! anyAboveZero (r, m))
+            {
+                bandFilters[k].resetChannels (c);
+                continue;
+            }
+
+            const int s = addStage (bandFilters[k]);
+
+            for (int j = 0; j < m; ++j)
+            {
+                at.modes[s][j] = r[j] <= 0.0f ? vk05::StageMode::passAndClear
+                                              : (r[j] >= 1.0f ? vk05::StageMode::replace : vk05::StageMode::mix);
+                at.weights[s][j] = r[j];
+            }
+
+            if (dynActive[(size_t) k])
+            {
+                const int d = addStage (dynFilters[k]);
+                const float prev = dynAmountPrev[(size_t) k];
+
+                for (int j = 0; j < m; ++j)
                 {
-                    const float r = bandRamp[(size_t) k];
-
-                    if (r <= 0.0f)
-                    {
-                        bandFilters[k][ch].reset();
-                        continue;
-                    }
-
-                    const float t = bandFilters[k][ch].processSample (y);
-                    y = r >= 1.0f ? t : y + (t - y) * r;
-
-                    if (dynActive[(size_t) k])
-                    {
-                        const float prev = dynAmountPrev[(size_t) k];
-                        const float a = (prev + (dynAmount[(size_t) k] - prev) * (float) (j + 1) / (float) m) * r;
-                        const float d = dynFilters[k][ch].processSample (y);
-                        y = y + (d - y) * a;
-                    }
+                    at.modes[d][j] = r[j] <= 0.0f ? vk05::StageMode::passAndHold : vk05::StageMode::mix;
+                    at.weights[d][j] = (prev + (dynAmount[(size_t) k] - prev) * (float) (j + 1) / (float) m) * r[j];
                 }
+            }
+        }
 
-                if (lpRamp > 0.0f)
-                {
-                    const float t = lpFilters[0][ch].processSample (y);
-                    y = y + (t - y) * lpRamp;
-                }
-                else
-                {
-                    lpFilters[0][ch].reset();
-                    lpFilters[1][ch].reset();
-                }
+        addCutFilter (lpFilter, at.lpRamp);
 
-                if (hearRamp > 0.0f)
-                {
-                    const float h = auditionFilters[ch][1].processSample (auditionFilters[ch][0].processSample (y)) * auditionGainInUse;
-                    y = y + (juce::jlimit (-1.0f, 1.0f, h) - y) * hearRamp;
-                }
-                else
-                {
-                    auditionFilters[ch][0].reset();
-                    auditionFilters[ch][1].reset();
-                }
+        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c);
 
-                y *= outGain;
+        if (anyAboveZero (at.hearRamp, m))
+        {
+            vk05::runAuditionPair (auditionFilters[0], auditionFilters[1], at.hearRamp, auditionGainInUse, at.frames, m, c);
+        }
+        else
+        {
+            auditionFilters[0].resetChannels (c);
+            auditionFilters[1].resetChannels (c);
+        }
+
+        // Output gain, COMPARE and bypass.
+        for (int j = 0; j < m; ++j)
+        {
+            const auto outGain = at.outGain[j];
+            const auto bypassAmount = at.bypass[j];
+            const auto compareGain = at.compareGain[j];
+            const auto compareAmount = at.compareRamp[j];
+            float outputSum = 0.0f;
+
+            for (int ch = 0; ch < c; ++ch)
+            {
+                const float x = at.dry[2 * j + ch];
+                float y = at.frames[2 * j + ch] * outGain;
 
                 if (! std::isfinite (y))
                 {
@@ -331,8 +398,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
                 outputSum += y;
 
-                if (compareRamp > 0.0f)
-                    y = y + (heard * inGain * compareGain - y) * compareRamp;
+                if (compareAmount > 0.0f)
+                    y = y + (at.level[2 * j + ch] * compareGain - y) * compareAmount;
 
                 // y + (x - y) x 1 can differ from x in the last bit: full bypass is exact.
                 const float out = bypassAmount >= 1.0f ? x : y + (x - y) * bypassAmount;
@@ -343,7 +410,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             if (j < reserved)
             {
                 const int index = j < size1 ? start1 + j : start2 + (j - size1);
-                inputFifo[(size_t) index] = inputSum / (float) c;
+                inputFifo[(size_t) index] = at.inputSum[j] / (float) c;
                 outputFifo[(size_t) index] = outputSum / (float) c;
             }
         }
@@ -357,11 +424,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (int k = 0; k < vk05::numBands; ++k)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            bandFilters[k][ch].flushTinyStates();
-            dynFilters[k][ch].flushTinyStates();
-        }
+        bandFilters[k].flushTinyStates();
+        dynFilters[k].flushTinyStates();
     }
 
     raiseMax (inputPeak, blockInputPeak);
@@ -401,14 +465,14 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const double hz = std::exp2 (smoothing.logFrequency.current);
 
         if (frequencyMoved || widthMoved || gainMoved || switched)
-            setBoth (bandFilters[k], vk05::designBandFilter (k, fs, hz, smoothing.gainDb.current, smoothing.width.current));
+            bandFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz, smoothing.gainDb.current, smoothing.width.current));
 
         float targetAmount = 0.0f;
 
         if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
-                setBoth (dynFilters[k], vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));
+                dynFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));
 
             dynActive[index] = true;
             targetAmount = juce::jlimit (0.0f, 1.2f, -dynamicOffsetDb[index].load (std::memory_order_relaxed) / 9.0f);
@@ -417,8 +481,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         {
             if (dynActive[index])
             {
-                dynFilters[k][0].reset();
-                dynFilters[k][1].reset();
+                dynFilters[k].reset();
             }
 
             dynActive[index] = false;
@@ -454,15 +517,13 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
 
     if (initialise || hpMoved)
     {
-        setBoth (hpFilters[0], vk05::designMatchedHighPass (fs, std::exp2 (hpLogFrequency.current), 1.0, vk05::cutFilterDamping, 1.0));
-        setBoth (hpFilters[1], {});
+        hpFilter.setCoefficients (vk05::designMatchedHighPass (fs, std::exp2 (hpLogFrequency.current), 1.0, vk05::cutFilterDamping, 1.0));
     }
 
     if (initialise || lpMoved)
     {
         const double f = std::exp2 (lpLogFrequency.current);
-        setBoth (lpFilters[0], vk05::designMatchedLowPass (fs, f, 1.0, vk05::cutFilterDamping, vk05::lowPassMatchRatio (fs, f)));
-        setBoth (lpFilters[1], {});
+        lpFilter.setCoefficients (vk05::designMatchedLowPass (fs, f, 1.0, vk05::cutFilterDamping, vk05::lowPassMatchRatio (fs, f)));
     }
 }
 
@@ -470,22 +531,14 @@ void Vk05AudioProcessor::resetFilterStates() noexcept
 {
     for (int k = 0; k < vk05::numBands; ++k)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            bandFilters[k][ch].reset();
-            dynFilters[k][ch].reset();
-        }
+        bandFilters[k].reset();
+        dynFilters[k].reset();
     }
 
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            hpFilters[stage][ch].reset();
-            lpFilters[stage][ch].reset();
-            auditionFilters[ch][stage].reset();
-        }
-    }
+    hpFilter.reset();
+    lpFilter.reset();
+    auditionFilters[0].reset();
+    auditionFilters[1].reset();
 
     dynActive.fill (false);
     dynAmount.fill (0.0f);

@@ -14,6 +14,7 @@
 #include "processor/FilterChainSnapshot.h"
 #include "processor/FilterDesign.h"
 #include "processor/ParamUndo.h"
+#include "processor/SectionCascade.h"
 
 #include <array>
 #include <atomic>
@@ -324,11 +325,11 @@ private:
     std::array<BandSmoothing, vk05::numBands> bandSmoothing {};
     std::array<bool, vk05::numBands> bandOn {}, dynActive {};
     std::array<float, vk05::numBands> dynAmount {}, dynAmountPrev {};
-    vk05::Biquad bandFilters[vk05::numBands][numChannels];
-    vk05::Biquad dynFilters[vk05::numBands][numChannels];
-    vk05::Biquad hpFilters[2][numChannels]; // [stage][channel]; the second stage stays identity
-    vk05::Biquad lpFilters[2][numChannels];
-    vk05::Biquad auditionFilters[numChannels][2]; // [channel][stage]
+    // Both channels of a section together; the cut filters are one section each (12 dB per octave).
+    vk05::StereoSection bandFilters[vk05::numBands];
+    vk05::StereoSection dynFilters[vk05::numBands];
+    vk05::StereoSection hpFilter, lpFilter;
+    vk05::StereoSection auditionFilters[2]; // [stage]
     vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
     std::array<float, vk05::numBands> bandRamp {};
     float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;
@@ -336,6 +337,21 @@ private:
     int auditionSeenGeneration = -1;
     float auditionGainInUse = 1.0f; // copied with the coefficients under the one try-lock
     float sideChainLeft[sideChainSize] {}, sideChainRight[sideChainSize] {};
+
+    // One chunk's block-wide values per sample, its frames and its chain, filled before the kernels run.
+    struct ChunkScratch
+    {
+        alignas (16) float frames[2 * chunkSize];
+        float dry[2 * chunkSize], level[2 * chunkSize];
+        float inGain[chunkSize], outGain[chunkSize], bypass[chunkSize], compareGain[chunkSize];
+        float bandRamp[vk05::numBands][chunkSize], hpRamp[chunkSize], lpRamp[chunkSize];
+        float hearRamp[chunkSize], compareRamp[chunkSize], inputSum[chunkSize];
+        vk05::StageMode modes[vk05::maxCascadeStages][chunkSize];
+        float weights[vk05::maxCascadeStages][chunkSize];
+        vk05::CascadeStage stages[vk05::maxCascadeStages];
+    };
+
+    ChunkScratch chunk {};
     std::array<double, vk05::numBands> lastSideChainHz {};
     std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
 
