@@ -1,6 +1,7 @@
 #include "processor/Vk05AudioProcessor.h"
 
 #include "platform/Clock.h"
+#include "processor/StereoFrames.h"
 
 #include <cmath>
 
@@ -60,13 +61,38 @@ float fillRamp (float ramp, bool on, float step, float* values, int numSamples) 
     return ramp;
 }
 
-bool anyAboveZero (const float* values, int numSamples) noexcept
+// A ramp runs one way within a chunk, so its ends bound it.
+bool anyAbove (const float* ramp, int numSamples, float limit) noexcept
 {
-    for (int j = 0; j < numSamples; ++j)
-        if (values[j] > 0.0f)
-            return true;
+    return ramp[0] > limit || ramp[numSamples - 1] > limit;
+}
 
-    return false;
+bool anyBelow (const float* ramp, int numSamples, float limit) noexcept
+{
+    return ramp[0] < limit || ramp[numSamples - 1] < limit;
+}
+
+bool isSettled (const vk05::OnePoleSmoother& s) noexcept
+{
+    return s.current == s.target;
+}
+
+// The same mode for every sample of a chunk.
+const vk05::StageMode* stageModesAll (vk05::StageMode mode) noexcept
+{
+    struct Table
+    {
+        vk05::StageMode modes[4][vk05::maxCascadeFrames];
+
+        Table() noexcept
+        {
+            for (int i = 0; i < 4; ++i)
+                std::fill (std::begin (modes[i]), std::end (modes[i]), (vk05::StageMode) i);
+        }
+    };
+
+    static const Table table;
+    return table.modes[(int) mode];
 }
 
 void raiseMax (std::atomic<float>& target, float value) noexcept
@@ -224,7 +250,6 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     float* const left = buffer.getWritePointer (0);
     float* const right = c > 1 ? buffer.getWritePointer (1) : left;
-    float* const channels[numChannels] = { left, right };
 
     const auto rampStep10 = (float) (1.0 / (fs * 0.010));
     const auto rampStep20 = (float) (1.0 / (fs * 0.020));
@@ -247,17 +272,27 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         auto& at = chunk;
 
         // The block-wide state, advanced once per sample, for every sample of the chunk.
-        for (int j = 0; j < m; ++j)
+        if (isSettled (inputGainSmoother) && isSettled (outputGainSmoother) && isSettled (bypassSmoother) && isSettled (compareGainSmoother))
         {
-            stepSmoother (inputGainSmoother);
-            stepSmoother (outputGainSmoother);
-            stepSmoother (bypassSmoother);
-            stepSmoother (compareGainSmoother);
+            std::fill (at.inGain, at.inGain + m, (float) inputGainSmoother.current);
+            std::fill (at.outGain, at.outGain + m, (float) outputGainSmoother.current);
+            std::fill (at.bypass, at.bypass + m, (float) bypassSmoother.current);
+            std::fill (at.compareGain, at.compareGain + m, (float) compareGainSmoother.current);
+        }
+        else
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                stepSmoother (inputGainSmoother);
+                stepSmoother (outputGainSmoother);
+                stepSmoother (bypassSmoother);
+                stepSmoother (compareGainSmoother);
 
-            at.inGain[j] = (float) inputGainSmoother.current;
-            at.outGain[j] = (float) outputGainSmoother.current;
-            at.bypass[j] = (float) bypassSmoother.current;
-            at.compareGain[j] = (float) compareGainSmoother.current;
+                at.inGain[j] = (float) inputGainSmoother.current;
+                at.outGain[j] = (float) outputGainSmoother.current;
+                at.bypass[j] = (float) bypassSmoother.current;
+                at.compareGain[j] = (float) compareGainSmoother.current;
+            }
         }
 
         for (int k = 0; k < vk05::numBands; ++k)
@@ -269,13 +304,17 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         compareRamp = fillRamp (compareRamp, compare, rampStep20, at.compareRamp, m);
 
         // Input gain, in frames of two lanes; a mono buffer repeats its channel in the unused lane.
-        for (int j = 0; j < m; ++j)
-        {
-            float inputSum = 0.0f;
+        bool negativeZero = false;
 
-            for (int ch = 0; ch < c; ++ch)
+        if (c == 2)
+        {
+            negativeZero = vk05::readStereoInput (left + p, right + p, m, at.inGain, maxInputLevel, at.dry, at.level, at.frames, blockInputPeak);
+        }
+        else
+        {
+            for (int j = 0; j < m; ++j)
             {
-                float x = channels[ch][p + j];
+                float x = left[p + j];
 
                 if (! std::isfinite (x))
                     x = 0.0f;
@@ -285,47 +324,44 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 const float heard = juce::jlimit (-maxInputLevel, maxInputLevel, x);
 
                 const float y = heard * at.inGain[j];
-                inputSum += y;
                 blockInputPeak = juce::jmax (blockInputPeak, std::abs (y));
 
-                at.dry[2 * j + ch] = x;
-                at.level[2 * j + ch] = y;
-                at.frames[2 * j + ch] = y;
+                at.dry[2 * j] = x;
+                at.level[2 * j] = y;
+                at.frames[2 * j] = at.frames[2 * j + 1] = y;
+                negativeZero = negativeZero || (y == 0.0f && std::signbit (y));
             }
-
-            if (c == 1)
-                at.frames[2 * j + 1] = at.frames[2 * j];
-
-            at.inputSum[j] = inputSum;
         }
 
         // The chain of this chunk: a filter that is off for the whole chunk is
         // cleared (or, for a dynamic filter, left as it is) and not run.
         int numStages = 0;
 
-        const auto addStage = [&] (vk05::StereoSection& section)
+        // A flat band at rest passes its input unchanged, as long as no section
+        // ran before it and no sample is -0 (which its + 0 would make +0).
+        bool leadingFlatPasses = ! negativeZero;
+
+        const auto addStage = [&] (vk05::StereoSection& section, const vk05::StageMode* modes, const float* weights)
         {
-            const int index = numStages++;
-            at.stages[index] = { &section, at.modes[index], at.weights[index] };
-            return index;
+            at.stages[numStages++] = { &section, modes, weights };
+            leadingFlatPasses = false;
         };
 
         // The cut filters always crossfade, even at a ramp of 1.
         const auto addCutFilter = [&] (vk05::StereoSection& section, const float* ramps)
         {
-            if (! anyAboveZero (ramps, m))
+            if (! anyAbove (ramps, m, 0.0f))
             {
                 section.resetChannels (c);
                 return;
             }
 
-            const int s = addStage (section);
+            auto* modes = at.modes[numStages];
 
             for (int j = 0; j < m; ++j)
-            {
-                at.modes[s][j] = ramps[j] > 0.0f ? vk05::StageMode::mix : vk05::StageMode::passAndClear;
-                at.weights[s][j] = ramps[j];
-            }
+                modes[j] = ramps[j] > 0.0f ? vk05::StageMode::mix : vk05::StageMode::passAndClear;
+
+            addStage (section, modes, ramps);
         };
 
         addCutFilter (hpFilter, at.hpRamp);
@@ -334,30 +370,51 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         {
             const float* r = at.bandRamp[k];
 
-            if (! anyAboveZero (r, m))
+            if (! anyAbove (r, m, 0.0f))
             {
                 bandFilters[k].resetChannels (c);
                 continue;
             }
 
-            const int s = addStage (bandFilters[k]);
+            const bool fullyOn = ! anyBelow (r, m, 1.0f);
 
-            for (int j = 0; j < m; ++j)
+            if (fullyOn)
             {
-                at.modes[s][j] = r[j] <= 0.0f ? vk05::StageMode::passAndClear
-                                              : (r[j] >= 1.0f ? vk05::StageMode::replace : vk05::StageMode::mix);
-                at.weights[s][j] = r[j];
+                if (! (leadingFlatPasses && bandFilters[k].passesUnchanged (c)))
+                    addStage (bandFilters[k], stageModesAll (vk05::StageMode::replace), r);
+            }
+            else
+            {
+                auto* modes = at.modes[numStages];
+
+                for (int j = 0; j < m; ++j)
+                    modes[j] = r[j] <= 0.0f ? vk05::StageMode::passAndClear
+                                            : (r[j] >= 1.0f ? vk05::StageMode::replace : vk05::StageMode::mix);
+
+                addStage (bandFilters[k], modes, r);
             }
 
             if (dynActive[(size_t) k])
             {
-                const int d = addStage (dynFilters[k]);
                 const float prev = dynAmountPrev[(size_t) k];
+                const float next = dynAmount[(size_t) k];
+                auto* amounts = at.weights[numStages];
 
                 for (int j = 0; j < m; ++j)
+                    amounts[j] = (prev + (next - prev) * (float) (j + 1) / (float) m) * r[j];
+
+                if (fullyOn)
                 {
-                    at.modes[d][j] = r[j] <= 0.0f ? vk05::StageMode::passAndHold : vk05::StageMode::mix;
-                    at.weights[d][j] = (prev + (dynAmount[(size_t) k] - prev) * (float) (j + 1) / (float) m) * r[j];
+                    addStage (dynFilters[k], stageModesAll (vk05::StageMode::mix), amounts);
+                }
+                else
+                {
+                    auto* modes = at.modes[numStages];
+
+                    for (int j = 0; j < m; ++j)
+                        modes[j] = r[j] <= 0.0f ? vk05::StageMode::passAndHold : vk05::StageMode::mix;
+
+                    addStage (dynFilters[k], modes, amounts);
                 }
             }
         }
@@ -366,7 +423,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         vk05::runSectionCascade (at.stages, numStages, at.frames, m, c);
 
-        if (anyAboveZero (at.hearRamp, m))
+        if (anyAbove (at.hearRamp, m, 0.0f))
         {
             vk05::runAuditionPair (auditionFilters[0], auditionFilters[1], at.hearRamp, auditionGainInUse, at.frames, m, c);
         }
@@ -377,18 +434,22 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         }
 
         // Output gain, COMPARE and bypass.
-        for (int j = 0; j < m; ++j)
-        {
-            const auto outGain = at.outGain[j];
-            const auto bypassAmount = at.bypass[j];
-            const auto compareGain = at.compareGain[j];
-            const auto compareAmount = at.compareRamp[j];
-            float outputSum = 0.0f;
+        // Each channel's sample after the input gain and after the output gain, summed for the FIFO.
+        float inputSums[chunkSize], outputSums[chunkSize];
 
-            for (int ch = 0; ch < c; ++ch)
+        for (int j = 0; j < reserved; ++j)
+            inputSums[j] = c == 2 ? (0.0f + at.level[2 * j]) + at.level[2 * j + 1] : 0.0f + at.level[2 * j];
+
+        if (c == 2)
+        {
+            chunkNeedsReset = vk05::writeStereoOutput (at.frames, at.dry, at.level, m, at.outGain, at.compareGain, at.compareRamp, at.bypass, left + p, right + p, outputSums, reserved, blockOutputPeak);
+        }
+        else
+        {
+            for (int j = 0; j < m; ++j)
             {
-                const float x = at.dry[2 * j + ch];
-                float y = at.frames[2 * j + ch] * outGain;
+                const float x = at.dry[2 * j];
+                float y = at.frames[2 * j] * at.outGain[j];
 
                 if (! std::isfinite (y))
                 {
@@ -396,23 +457,24 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                     chunkNeedsReset = true;
                 }
 
-                outputSum += y;
+                if (j < reserved)
+                    outputSums[j] = 0.0f + y;
 
-                if (compareAmount > 0.0f)
-                    y = y + (at.level[2 * j + ch] * compareGain - y) * compareAmount;
+                if (at.compareRamp[j] > 0.0f)
+                    y = y + (at.level[2 * j] * at.compareGain[j] - y) * at.compareRamp[j];
 
                 // y + (x - y) x 1 can differ from x in the last bit: full bypass is exact.
-                const float out = bypassAmount >= 1.0f ? x : y + (x - y) * bypassAmount;
-                channels[ch][p + j] = out;
+                const float out = at.bypass[j] >= 1.0f ? x : y + (x - y) * at.bypass[j];
+                left[p + j] = out;
                 blockOutputPeak = juce::jmax (blockOutputPeak, std::abs (out));
             }
+        }
 
-            if (j < reserved)
-            {
-                const int index = j < size1 ? start1 + j : start2 + (j - size1);
-                inputFifo[(size_t) index] = at.inputSum[j] / (float) c;
-                outputFifo[(size_t) index] = outputSum / (float) c;
-            }
+        for (int j = 0; j < reserved; ++j)
+        {
+            const int index = j < size1 ? start1 + j : start2 + (j - size1);
+            inputFifo[(size_t) index] = inputSums[j] / (float) c;
+            outputFifo[(size_t) index] = outputSums[j] / (float) c;
         }
 
         if (feed)
@@ -443,7 +505,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const auto& params = bandParams[index];
         auto& smoothing = bandSmoothing[index];
 
-        smoothing.logFrequency.target = std::log2 ((double) params.freq->load (std::memory_order_relaxed));
+        smoothing.logFrequency.target = logFrequencyParams[index].of (params.freq->load (std::memory_order_relaxed));
         smoothing.gainDb.target = params.gain->load (std::memory_order_relaxed);
         smoothing.width.target = valueOr (params.width, 0.0f);
 
@@ -458,21 +520,22 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const bool switched = initialise || on != bandOn[index];
         bandOn[index] = on;
 
-        const bool frequencyMoved = smoothing.logFrequency.advance (numSamples);
-        const bool widthMoved = smoothing.width.advance (numSamples);
-        const bool gainMoved = smoothing.gainDb.advance (numSamples);
+        const bool frequencyMoved = smoothing.logFrequency.advanceBy (frequencyPowers.of (smoothing.logFrequency.coeff, numSamples));
+        const bool widthMoved = smoothing.width.advanceBy (shapePowers.of (smoothing.width.coeff, numSamples));
+        const bool gainMoved = smoothing.gainDb.advanceBy (shapePowers.of (smoothing.gainDb.coeff, numSamples));
 
-        const double hz = std::exp2 (smoothing.logFrequency.current);
+        const auto hz = [&]
+        { return std::exp2 (smoothing.logFrequency.current); };
 
         if (frequencyMoved || widthMoved || gainMoved || switched)
-            bandFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz, smoothing.gainDb.current, smoothing.width.current));
+            bandFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz(), smoothing.gainDb.current, smoothing.width.current));
 
         float targetAmount = 0.0f;
 
         if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
-                dynFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));
+                dynFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz(), -9.0, smoothing.width.current));
 
             dynActive[index] = true;
             targetAmount = juce::jlimit (0.0f, 1.2f, -dynamicOffsetDb[index].load (std::memory_order_relaxed) / 9.0f);
@@ -495,7 +558,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         }
         else
         {
-            const auto glide = (float) std::exp (-juce::jmax (numSamples, 1) / (fs * 0.0015));
+            const auto glide = dynamicGlide.of (fs, numSamples);
             dynAmount[index] = targetAmount + (dynAmount[index] - targetAmount) * glide;
 
             if (std::abs (dynAmount[index] - targetAmount) < 1e-4f)
@@ -503,8 +566,8 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         }
     }
 
-    hpLogFrequency.target = std::log2 ((double) hpFreq->load (std::memory_order_relaxed));
-    lpLogFrequency.target = std::log2 ((double) lpFreq->load (std::memory_order_relaxed));
+    hpLogFrequency.target = logFrequencyParams[vk05::numBands].of (hpFreq->load (std::memory_order_relaxed));
+    lpLogFrequency.target = logFrequencyParams[vk05::numBands + 1].of (lpFreq->load (std::memory_order_relaxed));
 
     if (initialise)
     {
@@ -512,8 +575,8 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         lpLogFrequency.current = lpLogFrequency.target;
     }
 
-    const bool hpMoved = hpLogFrequency.advance (numSamples);
-    const bool lpMoved = lpLogFrequency.advance (numSamples);
+    const bool hpMoved = hpLogFrequency.advanceBy (frequencyPowers.of (hpLogFrequency.coeff, numSamples));
+    const bool lpMoved = lpLogFrequency.advanceBy (frequencyPowers.of (lpLogFrequency.coeff, numSamples));
 
     if (initialise || hpMoved)
     {

@@ -68,10 +68,16 @@ struct OnePoleSmoother
     /** Moves by the given number of samples; returns whether the value moved. */
     bool advance (int samples) noexcept
     {
+        return advanceBy (current == target ? 1.0 : std::pow (coeff, (double) samples));
+    }
+
+    /** As advance, given coeff to the power of the number of samples. */
+    bool advanceBy (double factor) noexcept
+    {
         if (current == target)
             return false;
 
-        current = target + (current - target) * std::pow (coeff, (double) samples);
+        current = target + (current - target) * factor;
 
         // Within 1e-5 it is done; a value that went non-finite must not stay stuck.
         if (std::abs (current - target) < 1e-5 || ! std::isfinite (current))

@@ -38,6 +38,18 @@ void StereoSection::flushTinyStates() noexcept
     }
 }
 
+bool StereoSection::passesUnchanged (int numChannels) const noexcept
+{
+    if (! (b0[0] == 1.0 && b1[0] == 0.0 && b2[0] == 0.0 && a1[0] == 0.0 && a2[0] == 0.0))
+        return false;
+
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        if (! (s1[ch] == 0.0 && s2[ch] == 0.0 && ! std::signbit (s1[ch]) && ! std::signbit (s2[ch])))
+            return false;
+
+    return true;
+}
+
 namespace
 {
     // Two floats (one frame) in the low lanes.

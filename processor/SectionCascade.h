@@ -32,6 +32,12 @@ struct alignas (16) StereoSection
 
     /** Zeroes states too small to matter, so a decaying tail never turns denormal. */
     void flushTinyStates() noexcept;
+
+    /** True when the section is the identity and the states of the first
+        numChannels channels are +0: then every finite sample except -0 passes
+        through it unchanged and leaves the states as they are.
+    */
+    bool passesUnchanged (int numChannels) const noexcept;
 };
 
 /** What a stage does with one sample. */

@@ -10,6 +10,7 @@
 #include "analysis/ReferenceLoader.h"
 #include "diagnostics/StartupTrace.h"
 #include "processor/BandTable.h"
+#include "processor/ChunkCaches.h"
 #include "processor/DynamicDetector.h"
 #include "processor/FilterChainSnapshot.h"
 #include "processor/FilterDesign.h"
@@ -345,13 +346,20 @@ private:
         float dry[2 * chunkSize], level[2 * chunkSize];
         float inGain[chunkSize], outGain[chunkSize], bypass[chunkSize], compareGain[chunkSize];
         float bandRamp[vk05::numBands][chunkSize], hpRamp[chunkSize], lpRamp[chunkSize];
-        float hearRamp[chunkSize], compareRamp[chunkSize], inputSum[chunkSize];
+        float hearRamp[chunkSize], compareRamp[chunkSize];
         vk05::StageMode modes[vk05::maxCascadeStages][chunkSize];
         float weights[vk05::maxCascadeStages][chunkSize];
         vk05::CascadeStage stages[vk05::maxCascadeStages];
     };
 
     ChunkScratch chunk {};
+
+    // Per-chunk maths kept until its inputs change: the smoothers' decay over a
+    // chunk, the dynamic glide, the log2 of each frequency (six bands, then the
+    // high- and low-pass).
+    vk05::ChunkPowers frequencyPowers, shapePowers;
+    vk05::ChunkGlide dynamicGlide;
+    std::array<vk05::CachedLog2, vk05::numBands + 2> logFrequencyParams {};
     std::array<double, vk05::numBands> lastSideChainHz {};
     std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
 

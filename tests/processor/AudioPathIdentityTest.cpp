@@ -203,6 +203,11 @@ juce::AudioBuffer<float> testSignal (const Scenario& s, int channels, int sample
     juce::AudioBuffer<float> buffer (channels, samples);
     fillNoise (buffer, 11, 0.4f);
 
+    // Samples of -0 take the sign rules of a flat section, not a shortcut around it.
+    if (juce::String (s.name) == "flat")
+        for (int i = 100; i < samples; i += 97)
+            buffer.setSample (0, i, -0.0f);
+
     if (juce::String (s.name) == "silenceAndNaN")
     {
         for (int ch = 0; ch < channels; ++ch)
