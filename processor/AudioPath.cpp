@@ -72,27 +72,20 @@ bool anyBelow (const float* ramp, int numSamples, float limit) noexcept
     return ramp[0] < limit || ramp[numSamples - 1] < limit;
 }
 
+bool allAbove (const float* ramp, int numSamples, float limit) noexcept
+{
+    return ramp[0] > limit && ramp[numSamples - 1] > limit;
+}
+
+// OnePoleSmoother::advance over a chunk, with the decay's power from the table.
+bool advanceChunk (vk05::OnePoleSmoother& s, vk05::ChunkPowers& powers, int numSamples) noexcept
+{
+    return s.current != s.target && s.advanceBy (powers.of (s.coeff, numSamples));
+}
+
 bool isSettled (const vk05::OnePoleSmoother& s) noexcept
 {
     return s.current == s.target;
-}
-
-// The same mode for every sample of a chunk.
-const vk05::StageMode* stageModesAll (vk05::StageMode mode) noexcept
-{
-    struct Table
-    {
-        vk05::StageMode modes[4][vk05::maxCascadeFrames];
-
-        Table() noexcept
-        {
-            for (int i = 0; i < 4; ++i)
-                std::fill (std::begin (modes[i]), std::end (modes[i]), (vk05::StageMode) i);
-        }
-    };
-
-    static const Table table;
-    return table.modes[(int) mode];
 }
 
 void raiseMax (std::atomic<float>& target, float value) noexcept
@@ -341,9 +334,9 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         // ran before it and no sample is -0 (which its + 0 would make +0).
         bool leadingFlatPasses = ! negativeZero;
 
-        const auto addStage = [&] (vk05::StereoSection& section, const vk05::StageMode* modes, const float* weights)
+        const auto addStage = [&] (vk05::StereoSection& section, const vk05::StageMode* modes, const float* weights, vk05::StageMode mode = vk05::StageMode::replace)
         {
-            at.stages[numStages++] = { &section, modes, weights };
+            at.stages[numStages++] = { &section, modes, weights, mode };
             leadingFlatPasses = false;
         };
 
@@ -353,6 +346,12 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             if (! anyAbove (ramps, m, 0.0f))
             {
                 section.resetChannels (c);
+                return;
+            }
+
+            if (allAbove (ramps, m, 0.0f))
+            {
+                addStage (section, nullptr, ramps, vk05::StageMode::mix);
                 return;
             }
 
@@ -381,7 +380,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
             if (fullyOn)
             {
                 if (! (leadingFlatPasses && bandFilters[k].passesUnchanged (c)))
-                    addStage (bandFilters[k], stageModesAll (vk05::StageMode::replace), r);
+                    addStage (bandFilters[k], nullptr, r, vk05::StageMode::replace);
             }
             else
             {
@@ -405,7 +404,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
                 if (fullyOn)
                 {
-                    addStage (dynFilters[k], stageModesAll (vk05::StageMode::mix), amounts);
+                    addStage (dynFilters[k], nullptr, amounts, vk05::StageMode::mix);
                 }
                 else
                 {
@@ -520,9 +519,9 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const bool switched = initialise || on != bandOn[index];
         bandOn[index] = on;
 
-        const bool frequencyMoved = smoothing.logFrequency.advanceBy (frequencyPowers.of (smoothing.logFrequency.coeff, numSamples));
-        const bool widthMoved = smoothing.width.advanceBy (shapePowers.of (smoothing.width.coeff, numSamples));
-        const bool gainMoved = smoothing.gainDb.advanceBy (shapePowers.of (smoothing.gainDb.coeff, numSamples));
+        const bool frequencyMoved = advanceChunk (smoothing.logFrequency, frequencyPowers, numSamples);
+        const bool widthMoved = advanceChunk (smoothing.width, shapePowers, numSamples);
+        const bool gainMoved = advanceChunk (smoothing.gainDb, shapePowers, numSamples);
 
         const auto hz = [&]
         { return std::exp2 (smoothing.logFrequency.current); };
@@ -556,8 +555,9 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         {
             dynAmount[index] = targetAmount;
         }
-        else
+        else if (! (dynAmount[index] == targetAmount && ! std::signbit (dynAmount[index]) && ! std::signbit (targetAmount)))
         {
+            // (At the target and not -0, the glide would leave the amount as it is.)
             const auto glide = dynamicGlide.of (fs, numSamples);
             dynAmount[index] = targetAmount + (dynAmount[index] - targetAmount) * glide;
 
@@ -575,8 +575,8 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         lpLogFrequency.current = lpLogFrequency.target;
     }
 
-    const bool hpMoved = hpLogFrequency.advanceBy (frequencyPowers.of (hpLogFrequency.coeff, numSamples));
-    const bool lpMoved = lpLogFrequency.advanceBy (frequencyPowers.of (lpLogFrequency.coeff, numSamples));
+    const bool hpMoved = advanceChunk (hpLogFrequency, frequencyPowers, numSamples);
+    const bool lpMoved = advanceChunk (lpLogFrequency, frequencyPowers, numSamples);
 
     if (initialise || hpMoved)
     {

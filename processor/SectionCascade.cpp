@@ -90,7 +90,7 @@ namespace
     template <bool stereo>
     __m128 runStage (const CascadeStage& stage, int n, __m128 y) noexcept
     {
-        switch (stage.modes[n])
+        switch (stage.modes == nullptr ? stage.mode : stage.modes[n])
         {
             case StageMode::passAndClear:
                 stage.section->resetChannels (stereo ? 2 : 1);

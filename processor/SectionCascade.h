@@ -53,8 +53,9 @@ enum class StageMode : uint8_t
 struct CascadeStage
 {
     StereoSection* section = nullptr;
-    const StageMode* modes = nullptr;
+    const StageMode* modes = nullptr; // nullptr: every sample takes mode
     const float* weights = nullptr;
+    StageMode mode = StageMode::replace;
 };
 
 /** The longest chunk the kernels take. */
