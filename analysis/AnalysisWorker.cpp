@@ -149,6 +149,7 @@ void Vk05AudioProcessor::analyseHop()
 
     const float rmsIn = computeRingSpectrum (inputRing, inputSpectrumDb.data());
     const float rmsOut = computeRingSpectrum (outputRing, outputSpectrumDb.data());
+    spectrumPowersFresh = false;
 
     updateLevelMatch (rmsIn);
 
@@ -223,13 +224,14 @@ void Vk05AudioProcessor::updateLevelMatch (float rmsIn)
         }
     }
 
+    computeSpectrumPowers();
     double pIn = 0.0, pOut = 0.0;
 
     for (int i = 1; i < velk::spectrumBinCount; ++i)
     {
         const double w = levelWeights[(size_t) i];
-        pIn += w * std::pow (10.0, inputSpectrumDb[(size_t) i] / 10.0);
-        pOut += w * std::pow (10.0, outputSpectrumDb[(size_t) i] / 10.0);
+        pIn += w * inputPower[(size_t) i];
+        pOut += w * outputPower[(size_t) i];
     }
 
     if (! std::isfinite (pIn) || ! std::isfinite (pOut))
@@ -254,24 +256,41 @@ void Vk05AudioProcessor::updateLevelMatch (float rmsIn)
     }
 }
 
+// The level match and the display both read the spectra as powers: converted once per hop.
+void Vk05AudioProcessor::computeSpectrumPowers()
+{
+    if (spectrumPowersFresh)
+        return;
+
+    for (size_t i = 0; i < (size_t) velk::spectrumBinCount; ++i)
+    {
+        inputPower[i] = std::pow (10.0, inputSpectrumDb[i] / 10.0);
+        outputPower[i] = std::pow (10.0, outputSpectrumDb[i] / 10.0);
+    }
+
+    spectrumPowersFresh = true;
+}
+
 void Vk05AudioProcessor::updateDisplay (bool signalPresent)
 {
-    const auto pointDb = [this] (const std::vector<float>& spectrum, int p)
+    computeSpectrumPowers();
+
+    const auto pointDb = [this] (const std::vector<double>& spectrum, int p)
     {
         const int lo = juce::jlimit (0, velk::spectrumBinCount - 1, displayBinMap[(size_t) p].load (std::memory_order_relaxed));
         const int hi = juce::jlimit (lo, velk::spectrumBinCount - 1, displayBinMap[(size_t) p + 1].load (std::memory_order_relaxed));
         double sum = 0.0;
 
         for (int bin = lo; bin <= hi; ++bin)
-            sum += std::pow (10.0, spectrum[(size_t) bin] / 10.0);
+            sum += spectrum[(size_t) bin];
 
         return (float) (10.0 * std::log10 (sum / (hi - lo + 1) + 1e-14));
     };
 
     for (int p = 0; p < displayPoints; ++p)
     {
-        displayPointInDb[(size_t) p] = pointDb (inputSpectrumDb, p);
-        displayPointOutDb[(size_t) p] = pointDb (outputSpectrumDb, p);
+        displayPointInDb[(size_t) p] = pointDb (inputPower, p);
+        displayPointOutDb[(size_t) p] = pointDb (outputPower, p);
     }
 
     const auto smooth = [] (const std::vector<float>& points, std::vector<float>& smoothed)

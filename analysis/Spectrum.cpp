@@ -46,7 +46,8 @@ float computeRingSpectrum (const juce::dsp::FFT& fft,
     std::fill (work + spectrumFftSize, work + spectrumWorkSize, 0.0f);
     juce::FloatVectorOperations::multiply (work, window, spectrumFftSize);
 
-    fft.performFrequencyOnlyForwardTransform (work);
+    // Only the positive frequencies are read.
+    fft.performFrequencyOnlyForwardTransform (work, true);
 
     // 2^-11 is 4 / N for the window's gain of one half.
     constexpr float magnitudeScale = 1.0f / 2048.0f;

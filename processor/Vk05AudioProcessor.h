@@ -380,6 +380,7 @@ private:
     void evaluateInsights();
     void updateLevelMatch (float rmsIn);
     void updateDisplay (bool signalPresent);
+    void computeSpectrumPowers();
     void handOverLearnedThresholds();
 
     static constexpr int ringSize = velk::spectrumFftSize;
@@ -393,6 +394,8 @@ private:
     std::vector<float> hannWindow;
     std::vector<float> fftWork;
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
+    std::vector<double> inputPower, outputPower; // 10^(dB / 10) of the spectra, once per hop
+    bool spectrumPowersFresh = false;
     velk::SpectrumAccumulator listenAccumulator;
     float listenElapsed = 0.0f;
     double listenRate = 0.0; // the rate the running listen's frames were taken at
