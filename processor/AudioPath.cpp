@@ -47,13 +47,15 @@ float rampToward (float ramp, bool on, float step) noexcept
 
 // A ramp's value at every sample of a chunk; returns the last. A ramp at rest
 // at its end stays there, which spares the per-sample steps.
-float fillRamp (float ramp, bool on, float step, float* values, int numSamples) noexcept
+float fillRamp (float ramp, bool on, float step, vk05::ChunkValues& chunkValues, int numSamples) noexcept
 {
     if (ramp == (on ? 1.0f : 0.0f))
     {
-        std::fill (values, values + numSamples, ramp);
+        chunkValues.fill (ramp);
         return ramp;
     }
+
+    auto* values = chunkValues.perSample();
 
     for (int j = 0; j < numSamples; ++j)
         values[j] = ramp = rampToward (ramp, on, step);
@@ -78,7 +80,7 @@ bool allAbove (const float* ramp, int numSamples, float limit) noexcept
 }
 
 // OnePoleSmoother::advance over a chunk, with the decay's power from the table.
-bool advanceChunk (vk05::OnePoleSmoother& s, vk05::ChunkPowers& powers, int numSamples) noexcept
+forcedinline bool advanceChunk (vk05::OnePoleSmoother& s, vk05::ChunkPowers& powers, int numSamples) noexcept
 {
     return s.current != s.target && s.advanceBy (powers.of (s.coeff, numSamples));
 }
@@ -267,13 +269,18 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         // The block-wide state, advanced once per sample, for every sample of the chunk.
         if (isSettled (inputGainSmoother) && isSettled (outputGainSmoother) && isSettled (bypassSmoother) && isSettled (compareGainSmoother))
         {
-            std::fill (at.inGain, at.inGain + m, (float) inputGainSmoother.current);
-            std::fill (at.outGain, at.outGain + m, (float) outputGainSmoother.current);
-            std::fill (at.bypass, at.bypass + m, (float) bypassSmoother.current);
-            std::fill (at.compareGain, at.compareGain + m, (float) compareGainSmoother.current);
+            at.inGain.fill ((float) inputGainSmoother.current);
+            at.outGain.fill ((float) outputGainSmoother.current);
+            at.bypass.fill ((float) bypassSmoother.current);
+            at.compareGain.fill ((float) compareGainSmoother.current);
         }
         else
         {
+            auto* inGain = at.inGain.perSample();
+            auto* outGain = at.outGain.perSample();
+            auto* bypassAmount = at.bypass.perSample();
+            auto* compareGain = at.compareGain.perSample();
+
             for (int j = 0; j < m; ++j)
             {
                 stepSmoother (inputGainSmoother);
@@ -281,10 +288,10 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 stepSmoother (bypassSmoother);
                 stepSmoother (compareGainSmoother);
 
-                at.inGain[j] = (float) inputGainSmoother.current;
-                at.outGain[j] = (float) outputGainSmoother.current;
-                at.bypass[j] = (float) bypassSmoother.current;
-                at.compareGain[j] = (float) compareGainSmoother.current;
+                inGain[j] = (float) inputGainSmoother.current;
+                outGain[j] = (float) outputGainSmoother.current;
+                bypassAmount[j] = (float) bypassSmoother.current;
+                compareGain[j] = (float) compareGainSmoother.current;
             }
         }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 /** Per-chunk values of the audio path that only change with the sample rate
@@ -12,6 +13,35 @@
 */
 namespace vk05
 {
+/** One value per sample of a chunk. A value that holds for a whole chunk is
+    written once and then kept for as long as it holds.
+*/
+struct ChunkValues
+{
+    float values[16];
+
+    void fill (float v) noexcept
+    {
+        if (! (v == constant && std::signbit (v) == std::signbit (constant)))
+        {
+            std::fill (std::begin (values), std::end (values), v);
+            constant = v;
+        }
+    }
+
+    /** Before the values are written one by one. */
+    float* perSample() noexcept
+    {
+        constant = std::numeric_limits<float>::quiet_NaN();
+        return values;
+    }
+
+    operator const float*() const noexcept { return values; }
+
+private:
+    float constant = std::numeric_limits<float>::quiet_NaN();
+};
+
 /** std::pow (coeff, n) for the chunk lengths 0..16; any other n is computed. */
 class ChunkPowers
 {

@@ -344,9 +344,8 @@ private:
     {
         alignas (16) float frames[2 * chunkSize];
         float dry[2 * chunkSize], level[2 * chunkSize];
-        float inGain[chunkSize], outGain[chunkSize], bypass[chunkSize], compareGain[chunkSize];
-        float bandRamp[vk05::numBands][chunkSize], hpRamp[chunkSize], lpRamp[chunkSize];
-        float hearRamp[chunkSize], compareRamp[chunkSize];
+        vk05::ChunkValues inGain, outGain, bypass, compareGain;
+        vk05::ChunkValues bandRamp[vk05::numBands], hpRamp, lpRamp, hearRamp, compareRamp;
         vk05::StageMode modes[vk05::maxCascadeStages][chunkSize];
         float weights[vk05::maxCascadeStages][chunkSize];
         vk05::CascadeStage stages[vk05::maxCascadeStages];
