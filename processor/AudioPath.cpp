@@ -79,6 +79,15 @@ bool allAbove (const float* ramp, int numSamples, float limit) noexcept
     return ramp[0] > limit && ramp[numSamples - 1] > limit;
 }
 
+// A band's gain and width part of its design, made again only when they change.
+const vk05::BandShape& shapeOf (vk05::BandShape& cached, int band, double gainDb, double width) noexcept
+{
+    if (! (cached.band == band && cached.gainDb == gainDb && cached.width == width))
+        cached = vk05::makeBandShape (band, gainDb, width);
+
+    return cached;
+}
+
 // OnePoleSmoother::advance over a chunk, with the decay's power from the table.
 forcedinline bool advanceChunk (vk05::OnePoleSmoother& s, vk05::ChunkPowers& powers, int numSamples) noexcept
 {
@@ -534,14 +543,14 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         { return std::exp2 (smoothing.logFrequency.current); };
 
         if (frequencyMoved || widthMoved || gainMoved || switched)
-            bandFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz(), smoothing.gainDb.current, smoothing.width.current));
+            bandFilters[k].setCoefficients (vk05::designBandFilter (shapeOf (bandShapes[index], k, smoothing.gainDb.current, smoothing.width.current), fs, hz()));
 
         float targetAmount = 0.0f;
 
         if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
-                dynFilters[k].setCoefficients (vk05::designBandFilter (k, fs, hz(), -9.0, smoothing.width.current));
+                dynFilters[k].setCoefficients (vk05::designBandFilter (shapeOf (dynamicShapes[index], k, -9.0, smoothing.width.current), fs, hz()));
 
             dynActive[index] = true;
             targetAmount = juce::jlimit (0.0f, 1.2f, -dynamicOffsetDb[index].load (std::memory_order_relaxed) / 9.0f);

@@ -359,6 +359,7 @@ private:
     vk05::ChunkPowers frequencyPowers, shapePowers;
     vk05::ChunkGlide dynamicGlide;
     std::array<vk05::CachedLog2, vk05::numBands + 2> logFrequencyParams {};
+    std::array<vk05::BandShape, vk05::numBands> bandShapes {}, dynamicShapes {}; // while only the frequency moves
     std::array<double, vk05::numBands> lastSideChainHz {};
     std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
 
