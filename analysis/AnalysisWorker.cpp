@@ -137,9 +137,9 @@ void Vk05AudioProcessor::runAnalysisStep()
     }
 }
 
-float Vk05AudioProcessor::computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb)
+float Vk05AudioProcessor::computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb, float* spectrumPower)
 {
-    return velk::computeRingSpectrum (analysisFft, ring.data(), ringWritePos, hannWindow.data(), fftWork.data(), spectrumDb);
+    return velk::computeRingSpectrum (analysisFft, ring.data(), ringWritePos, hannWindow.data(), fftWork.data(), spectrumDb, spectrumPower);
 }
 
 void Vk05AudioProcessor::analyseHop()
@@ -147,9 +147,8 @@ void Vk05AudioProcessor::analyseHop()
     const ScopedMaxTimer timer (worstFrameUs);
     const double fs = sampleRate.load();
 
-    const float rmsIn = computeRingSpectrum (inputRing, inputSpectrumDb.data());
-    const float rmsOut = computeRingSpectrum (outputRing, outputSpectrumDb.data());
-    spectrumPowersFresh = false;
+    const float rmsIn = computeRingSpectrum (inputRing, inputSpectrumDb.data(), inputPower.data());
+    const float rmsOut = computeRingSpectrum (outputRing, outputSpectrumDb.data(), outputPower.data());
 
     updateLevelMatch (rmsIn);
 
@@ -224,7 +223,6 @@ void Vk05AudioProcessor::updateLevelMatch (float rmsIn)
         }
     }
 
-    computeSpectrumPowers();
     double pIn = 0.0, pOut = 0.0;
 
     for (int i = 1; i < velk::spectrumBinCount; ++i)
@@ -256,26 +254,9 @@ void Vk05AudioProcessor::updateLevelMatch (float rmsIn)
     }
 }
 
-// The level match and the display both read the spectra as powers: converted once per hop.
-void Vk05AudioProcessor::computeSpectrumPowers()
-{
-    if (spectrumPowersFresh)
-        return;
-
-    for (size_t i = 0; i < (size_t) velk::spectrumBinCount; ++i)
-    {
-        inputPower[i] = std::pow (10.0, inputSpectrumDb[i] / 10.0);
-        outputPower[i] = std::pow (10.0, outputSpectrumDb[i] / 10.0);
-    }
-
-    spectrumPowersFresh = true;
-}
-
 void Vk05AudioProcessor::updateDisplay (bool signalPresent)
 {
-    computeSpectrumPowers();
-
-    const auto pointDb = [this] (const std::vector<double>& spectrum, int p)
+    const auto pointDb = [this] (const std::vector<float>& spectrum, int p)
     {
         const int lo = juce::jlimit (0, velk::spectrumBinCount - 1, displayBinMap[(size_t) p].load (std::memory_order_relaxed));
         const int hi = juce::jlimit (lo, velk::spectrumBinCount - 1, displayBinMap[(size_t) p + 1].load (std::memory_order_relaxed));

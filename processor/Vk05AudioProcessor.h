@@ -376,11 +376,10 @@ private:
 
     void runAnalysisStep();
     void analyseHop();
-    float computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb);
+    float computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb, float* spectrumPower);
     void evaluateInsights();
     void updateLevelMatch (float rmsIn);
     void updateDisplay (bool signalPresent);
-    void computeSpectrumPowers();
     void handOverLearnedThresholds();
 
     static constexpr int ringSize = velk::spectrumFftSize;
@@ -394,8 +393,7 @@ private:
     std::vector<float> hannWindow;
     std::vector<float> fftWork;
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
-    std::vector<double> inputPower, outputPower; // 10^(dB / 10) of the spectra, once per hop
-    bool spectrumPowersFresh = false;
+    std::vector<float> inputPower, outputPower; // the spectra as powers, for the level match and the display
     velk::SpectrumAccumulator listenAccumulator;
     float listenElapsed = 0.0f;
     double listenRate = 0.0; // the rate the running listen's frames were taken at
