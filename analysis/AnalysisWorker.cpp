@@ -141,9 +141,9 @@ void Vk05AudioProcessor::runAnalysisStep()
     }
 }
 
-float Vk05AudioProcessor::computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb)
+float Vk05AudioProcessor::computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb, float* spectrumPower)
 {
-    return velk::computeRingSpectrum (analysisFft, ring.data(), ringWritePos, hannWindow.data(), fftWork.data(), spectrumDb);
+    return velk::computeRingSpectrum (analysisFft, ring.data(), ringWritePos, hannWindow.data(), fftWork.data(), spectrumDb, spectrumPower);
 }
 
 void Vk05AudioProcessor::analyseHop()
@@ -151,8 +151,8 @@ void Vk05AudioProcessor::analyseHop()
     const ScopedMaxTimer timer (worstFrameUs);
     const double fs = sampleRate.load();
 
-    const float rmsIn = computeRingSpectrum (inputRing, inputSpectrumDb.data());
-    const float rmsOut = computeRingSpectrum (outputRing, outputSpectrumDb.data());
+    const float rmsIn = computeRingSpectrum (inputRing, inputSpectrumDb.data(), inputPower.data());
+    const float rmsOut = computeRingSpectrum (outputRing, outputSpectrumDb.data(), outputPower.data());
 
     updateLevelMatch (rmsIn);
 
@@ -232,8 +232,8 @@ void Vk05AudioProcessor::updateLevelMatch (float rmsIn)
     for (int i = 1; i < velk::spectrumBinCount; ++i)
     {
         const double w = levelWeights[(size_t) i];
-        pIn += w * std::pow (10.0, inputSpectrumDb[(size_t) i] / 10.0);
-        pOut += w * std::pow (10.0, outputSpectrumDb[(size_t) i] / 10.0);
+        pIn += w * inputPower[(size_t) i];
+        pOut += w * outputPower[(size_t) i];
     }
 
     if (! std::isfinite (pIn) || ! std::isfinite (pOut))
@@ -267,15 +267,15 @@ void Vk05AudioProcessor::updateDisplay (bool signalPresent)
         double sum = 0.0;
 
         for (int bin = lo; bin <= hi; ++bin)
-            sum += std::pow (10.0, spectrum[(size_t) bin] / 10.0);
+            sum += spectrum[(size_t) bin];
 
         return (float) (10.0 * std::log10 (sum / (hi - lo + 1) + 1e-14));
     };
 
     for (int p = 0; p < displayPoints; ++p)
     {
-        displayPointInDb[(size_t) p] = pointDb (inputSpectrumDb, p);
-        displayPointOutDb[(size_t) p] = pointDb (outputSpectrumDb, p);
+        displayPointInDb[(size_t) p] = pointDb (inputPower, p);
+        displayPointOutDb[(size_t) p] = pointDb (outputPower, p);
     }
 
     const auto smooth = [] (const std::vector<float>& points, std::vector<float>& smoothed)

@@ -32,6 +32,9 @@ void makeHannWindow (float* window, int length) noexcept;
     spectrumDb (spectrumBinCount floats) in dB, never below spectrumFloorDb.
     A full-scale sine reads about 0 dB.
 
+    When spectrumPower is given, each bin's level as a power, 10^(dB / 10),
+    is written there too (spectrumBinCount floats).
+
     Returns the RMS of the ring's samples before windowing.
 */
 float computeRingSpectrum (const juce::dsp::FFT& fft,
@@ -39,5 +42,6 @@ float computeRingSpectrum (const juce::dsp::FFT& fft,
                            int oldestIndex,
                            const float* window,
                            float* work,
-                           float* spectrumDb) noexcept;
+                           float* spectrumDb,
+                           float* spectrumPower = nullptr) noexcept;
 } // namespace velk

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <vector>
 
 struct AnalysisHopBenchAccess
 {
@@ -42,6 +43,28 @@ void BM_AnalysisHop (benchmark::State& state)
     state.counters["share_of_real_time"] = benchmark::Counter ((double) state.iterations() * 2048.0 / 48000.0,
                                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// One of the hop's two spectra: window, 8,192-point transform and dB, with the FFT engine the build has.
+void BM_RingSpectrum (benchmark::State& state)
+{
+    juce::dsp::FFT fft (velk::spectrumFftOrder);
+    std::vector<float> ring ((size_t) velk::spectrumFftSize), window ((size_t) velk::spectrumFftSize);
+    std::vector<float> work ((size_t) velk::spectrumWorkSize), spectrumDb ((size_t) velk::spectrumBinCount);
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> dist (-0.3f, 0.3f);
+
+    for (auto& x : ring)
+        x = dist (rng);
+
+    velk::makeHannWindow (window.data(), velk::spectrumFftSize);
+
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (velk::computeRingSpectrum (fft, ring.data(), 100, window.data(), work.data(), spectrumDb.data()));
+        benchmark::ClobberMemory();
+    }
+}
 } // namespace
 
 BENCHMARK (BM_AnalysisHop)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RingSpectrum)->Unit (benchmark::kMicrosecond);

@@ -41,12 +41,15 @@ void configureBusy (Vk05AudioProcessor& p)
     setParam (p, "lp_on", 1.0f);
 }
 
-void runProcessor (benchmark::State& state, bool busy, bool automate)
+void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypassed = false)
 {
     Vk05AudioProcessor processor;
 
     if (busy)
         configureBusy (processor);
+
+    if (bypassed)
+        setParam (processor, "bypass", 1.0f);
 
     processor.prepareToPlay (rate, blockSize);
     const auto source = makeNoise();
@@ -77,6 +80,8 @@ void runProcessor (benchmark::State& state, bool busy, bool automate)
 void BM_ProcessBlockFlat (benchmark::State& state) { runProcessor (state, false, false); }
 void BM_ProcessBlockBusy (benchmark::State& state) { runProcessor (state, true, false); }
 void BM_ProcessBlockAutomated (benchmark::State& state) { runProcessor (state, true, true); }
+// The busy chain fully bypassed: the filters keep running, so that leaving the bypass does not click.
+void BM_ProcessBlockBypassed (benchmark::State& state) { runProcessor (state, true, false, true); }
 
 // What the hardware allows: ten double-precision sections per channel, nothing else.
 void BM_BareTenSectionCascade (benchmark::State& state)
@@ -122,3 +127,4 @@ BENCHMARK (BM_BareTenSectionCascade);
 BENCHMARK (BM_ProcessBlockFlat);
 BENCHMARK (BM_ProcessBlockBusy);
 BENCHMARK (BM_ProcessBlockAutomated);
+BENCHMARK (BM_ProcessBlockBypassed);

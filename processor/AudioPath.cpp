@@ -2,6 +2,7 @@
 
 #include "platform/AtomicMax.h"
 #include "platform/Clock.h"
+#include "processor/StereoFrames.h"
 
 #include <cmath>
 
@@ -45,10 +46,58 @@ float rampToward (float ramp, bool on, float step) noexcept
     return juce::jlimit (0.0f, 1.0f, on ? ramp + step : ramp - step);
 }
 
-void setBoth (vk05::Biquad (&pair)[2], const vk05::BiquadCoeffs& c) noexcept
+// A ramp's value at every sample of a chunk; returns the last. A ramp at rest
+// at its end stays there, which spares the per-sample steps.
+float fillRamp (float ramp, bool on, float step, vk05::ChunkValues& chunkValues, int numSamples) noexcept
 {
-    pair[0].setCoefficients (c);
-    pair[1].setCoefficients (c);
+    if (ramp == (on ? 1.0f : 0.0f))
+    {
+        chunkValues.fill (ramp);
+        return ramp;
+    }
+
+    auto* values = chunkValues.perSample();
+
+    for (int j = 0; j < numSamples; ++j)
+        values[j] = ramp = rampToward (ramp, on, step);
+
+    return ramp;
+}
+
+// A ramp runs one way within a chunk, so its ends bound it.
+bool anyAbove (const float* ramp, int numSamples, float limit) noexcept
+{
+    return ramp[0] > limit || ramp[numSamples - 1] > limit;
+}
+
+bool anyBelow (const float* ramp, int numSamples, float limit) noexcept
+{
+    return ramp[0] < limit || ramp[numSamples - 1] < limit;
+}
+
+bool allAbove (const float* ramp, int numSamples, float limit) noexcept
+{
+    return ramp[0] > limit && ramp[numSamples - 1] > limit;
+}
+
+// A band's gain and width part of its design, made again only when they change.
+const vk05::BandShape& shapeOf (vk05::BandShape& cached, int band, double gainDb, double width) noexcept
+{
+    if (! (cached.band == band && cached.gainDb == gainDb && cached.width == width))
+        cached = vk05::makeBandShape (band, gainDb, width);
+
+    return cached;
+}
+
+// OnePoleSmoother::advance over a chunk, with the decay's power from the table.
+forcedinline bool advanceChunk (vk05::OnePoleSmoother& s, vk05::ChunkPowers& powers, int numSamples) noexcept
+{
+    return s.current != s.target && s.advanceBy (powers.of (s.coeff, numSamples));
+}
+
+bool isSettled (const vk05::OnePoleSmoother& s) noexcept
+{
+    return s.current == s.target;
 }
 } // namespace
 
@@ -187,9 +236,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         if (lock.isLocked())
         {
-            for (auto& channelStages : auditionFilters)
-                for (auto& stage : channelStages)
-                    stage.setCoefficients (auditionCoeffs);
+            for (auto& stage : auditionFilters)
+                stage.setCoefficients (auditionCoeffs);
 
             auditionGainInUse = auditionGain;
             auditionSeenGeneration = generation;
@@ -204,7 +252,6 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     float* const left = buffer.getWritePointer (0);
     float* const right = c > 1 ? buffer.getWritePointer (1) : left;
-    float* const channels[numChannels] = { left, right };
 
     const auto rampStep10 = (float) (1.0 / (fs * 0.010));
     const auto rampStep20 = (float) (1.0 / (fs * 0.020));
@@ -224,32 +271,57 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         const int reserved = size1 + size2;
         bool chunkNeedsReset = false;
+        auto& at = chunk;
 
-        for (int j = 0; j < m; ++j)
+        // The block-wide state, advanced once per sample, for every sample of the chunk.
+        if (isSettled (inputGainSmoother) && isSettled (outputGainSmoother) && isSettled (bypassSmoother) && isSettled (compareGainSmoother))
         {
-            stepSmoother (inputGainSmoother);
-            stepSmoother (outputGainSmoother);
-            stepSmoother (bypassSmoother);
+            at.inGain.fill ((float) inputGainSmoother.current);
+            at.outGain.fill ((float) outputGainSmoother.current);
+            at.bypass.fill ((float) bypassSmoother.current);
+            at.compareGain.fill ((float) compareGainSmoother.current);
+        }
+        else
+        {
+            auto* inGain = at.inGain.perSample();
+            auto* outGain = at.outGain.perSample();
+            auto* bypassAmount = at.bypass.perSample();
+            auto* compareGain = at.compareGain.perSample();
 
-            for (int k = 0; k < vk05::numBands; ++k)
-                bandRamp[(size_t) k] = rampToward (bandRamp[(size_t) k], bandOn[(size_t) k], rampStep10);
-
-            hpRamp = rampToward (hpRamp, hpIsOn, rampStep10);
-            lpRamp = rampToward (lpRamp, lpIsOn, rampStep10);
-            hearRamp = rampToward (hearRamp, hear, rampStep20);
-            compareRamp = rampToward (compareRamp, compare, rampStep20);
-            stepSmoother (compareGainSmoother);
-
-            const auto inGain = (float) inputGainSmoother.current;
-            const auto outGain = (float) outputGainSmoother.current;
-            const auto bypassAmount = (float) bypassSmoother.current;
-            const auto compareGain = (float) compareGainSmoother.current;
-
-            float inputSum = 0.0f, outputSum = 0.0f;
-
-            for (int ch = 0; ch < c; ++ch)
+            for (int j = 0; j < m; ++j)
             {
-                float x = channels[ch][p + j];
+                stepSmoother (inputGainSmoother);
+                stepSmoother (outputGainSmoother);
+                stepSmoother (bypassSmoother);
+                stepSmoother (compareGainSmoother);
+
+                inGain[j] = (float) inputGainSmoother.current;
+                outGain[j] = (float) outputGainSmoother.current;
+                bypassAmount[j] = (float) bypassSmoother.current;
+                compareGain[j] = (float) compareGainSmoother.current;
+            }
+        }
+
+        for (int k = 0; k < vk05::numBands; ++k)
+            bandRamp[(size_t) k] = fillRamp (bandRamp[(size_t) k], bandOn[(size_t) k], rampStep10, at.bandRamp[k], m);
+
+        hpRamp = fillRamp (hpRamp, hpIsOn, rampStep10, at.hpRamp, m);
+        lpRamp = fillRamp (lpRamp, lpIsOn, rampStep10, at.lpRamp, m);
+        hearRamp = fillRamp (hearRamp, hear, rampStep20, at.hearRamp, m);
+        compareRamp = fillRamp (compareRamp, compare, rampStep20, at.compareRamp, m);
+
+        // Input gain, in frames of two lanes; a mono buffer repeats its channel in the unused lane.
+        bool negativeZero = false;
+
+        if (c == 2)
+        {
+            negativeZero = vk05::readStereoInput (left + p, right + p, m, at.inGain, maxInputLevel, at.dry, at.level, at.frames, blockInputPeak);
+        }
+        else
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                float x = left[p + j];
 
                 if (! std::isfinite (x))
                     x = 0.0f;
@@ -258,68 +330,139 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                 // leave the filters ringing at absurd levels for seconds.
                 const float heard = juce::jlimit (-maxInputLevel, maxInputLevel, x);
 
-                float y = heard * inGain;
-                inputSum += y;
+                const float y = heard * at.inGain[j];
                 blockInputPeak = juce::jmax (blockInputPeak, std::abs (y));
 
-                // The cut filters' second stages stay identity with zero states, which
-                // passes a sample through exactly: only the first stage is run.
-                if (hpRamp > 0.0f)
+                at.dry[2 * j] = x;
+                at.level[2 * j] = y;
+                at.frames[2 * j] = at.frames[2 * j + 1] = y;
+                negativeZero = negativeZero || (y == 0.0f && std::signbit (y));
+            }
+        }
+
+        // The chain of this chunk: a filter that is off for the whole chunk is
+        // cleared (or, for a dynamic filter, left as it is) and not run.
+        int numStages = 0;
+
+        // A flat band at rest passes its input unchanged, as long as no section
+        // ran before it and no sample is -0 (which its + 0 would make +0).
+        bool leadingFlatPasses = ! negativeZero;
+
+        const auto addStage = [&] (vk05::StereoSection& section, const vk05::StageMode* modes, const float* weights, vk05::StageMode mode = vk05::StageMode::replace)
+        {
+            at.stages[numStages++] = { &section, modes, weights, mode };
+            leadingFlatPasses = false;
+        };
+
+        // The cut filters always crossfade, even at a ramp of 1.
+        const auto addCutFilter = [&] (vk05::StereoSection& section, const float* ramps)
+        {
+            if (! anyAbove (ramps, m, 0.0f))
+            {
+                section.resetChannels (c);
+                return;
+            }
+
+            if (allAbove (ramps, m, 0.0f))
+            {
+                addStage (section, nullptr, ramps, vk05::StageMode::mix);
+                return;
+            }
+
+            auto* modes = at.modes[numStages];
+
+            for (int j = 0; j < m; ++j)
+                modes[j] = ramps[j] > 0.0f ? vk05::StageMode::mix : vk05::StageMode::passAndClear;
+
+            addStage (section, modes, ramps);
+        };
+
+        addCutFilter (hpFilter, at.hpRamp);
+
+        for (int k = 0; k < vk05::numBands; ++k)
+        {
+            const float* r = at.bandRamp[k];
+
+            if (! anyAbove (r, m, 0.0f))
+            {
+                bandFilters[k].resetChannels (c);
+                continue;
+            }
+
+            const bool fullyOn = ! anyBelow (r, m, 1.0f);
+
+            if (fullyOn)
+            {
+                if (! (leadingFlatPasses && bandFilters[k].passesUnchanged (c)))
+                    addStage (bandFilters[k], nullptr, r, vk05::StageMode::replace);
+            }
+            else
+            {
+                auto* modes = at.modes[numStages];
+
+                for (int j = 0; j < m; ++j)
+                    modes[j] = r[j] <= 0.0f ? vk05::StageMode::passAndClear
+                                            : (r[j] >= 1.0f ? vk05::StageMode::replace : vk05::StageMode::mix);
+
+                addStage (bandFilters[k], modes, r);
+            }
+
+            if (dynActive[(size_t) k])
+            {
+                const float prev = dynAmountPrev[(size_t) k];
+                const float next = dynAmount[(size_t) k];
+                auto* amounts = at.weights[numStages];
+
+                for (int j = 0; j < m; ++j)
+                    amounts[j] = (prev + (next - prev) * (float) (j + 1) / (float) m) * r[j];
+
+                if (fullyOn)
                 {
-                    const float t = hpFilters[0][ch].processSample (y);
-                    y = y + (t - y) * hpRamp;
+                    addStage (dynFilters[k], nullptr, amounts, vk05::StageMode::mix);
                 }
                 else
                 {
-                    hpFilters[0][ch].reset();
-                    hpFilters[1][ch].reset();
+                    auto* modes = at.modes[numStages];
+
+                    for (int j = 0; j < m; ++j)
+                        modes[j] = r[j] <= 0.0f ? vk05::StageMode::passAndHold : vk05::StageMode::mix;
+
+                    addStage (dynFilters[k], modes, amounts);
                 }
+            }
+        }
 
-                for (int k = 0; k < vk05::numBands; ++k)
-                {
-                    const float r = bandRamp[(size_t) k];
+        addCutFilter (lpFilter, at.lpRamp);
 
-                    if (r <= 0.0f)
-                    {
-                        bandFilters[k][ch].reset();
-                        continue;
-                    }
+        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c);
 
-                    const float t = bandFilters[k][ch].processSample (y);
-                    y = r >= 1.0f ? t : y + (t - y) * r;
+        if (anyAbove (at.hearRamp, m, 0.0f))
+        {
+            vk05::runAuditionPair (auditionFilters[0], auditionFilters[1], at.hearRamp, auditionGainInUse, at.frames, m, c);
+        }
+        else
+        {
+            auditionFilters[0].resetChannels (c);
+            auditionFilters[1].resetChannels (c);
+        }
 
-                    if (dynActive[(size_t) k])
-                    {
-                        const float prev = dynAmountPrev[(size_t) k];
-                        const float a = (prev + (dynAmount[(size_t) k] - prev) * (float) (j + 1) / (float) m) * r;
-                        const float d = dynFilters[k][ch].processSample (y);
-                        y = y + (d - y) * a;
-                    }
-                }
+        // Output gain, COMPARE and bypass.
+        // Each channel's sample after the input gain and after the output gain, summed for the FIFO.
+        float inputSums[chunkSize], outputSums[chunkSize];
 
-                if (lpRamp > 0.0f)
-                {
-                    const float t = lpFilters[0][ch].processSample (y);
-                    y = y + (t - y) * lpRamp;
-                }
-                else
-                {
-                    lpFilters[0][ch].reset();
-                    lpFilters[1][ch].reset();
-                }
+        for (int j = 0; j < reserved; ++j)
+            inputSums[j] = c == 2 ? (0.0f + at.level[2 * j]) + at.level[2 * j + 1] : 0.0f + at.level[2 * j];
 
-                if (hearRamp > 0.0f)
-                {
-                    const float h = auditionFilters[ch][1].processSample (auditionFilters[ch][0].processSample (y)) * auditionGainInUse;
-                    y = y + (juce::jlimit (-1.0f, 1.0f, h) - y) * hearRamp;
-                }
-                else
-                {
-                    auditionFilters[ch][0].reset();
-                    auditionFilters[ch][1].reset();
-                }
-
-                y *= outGain;
+        if (c == 2)
+        {
+            chunkNeedsReset = vk05::writeStereoOutput (at.frames, at.dry, at.level, m, at.outGain, at.compareGain, at.compareRamp, at.bypass, left + p, right + p, outputSums, reserved, blockOutputPeak);
+        }
+        else
+        {
+            for (int j = 0; j < m; ++j)
+            {
+                const float x = at.dry[2 * j];
+                float y = at.frames[2 * j] * at.outGain[j];
 
                 if (! std::isfinite (y))
                 {
@@ -327,23 +470,24 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
                     chunkNeedsReset = true;
                 }
 
-                outputSum += y;
+                if (j < reserved)
+                    outputSums[j] = 0.0f + y;
 
-                if (compareRamp > 0.0f)
-                    y = y + (heard * inGain * compareGain - y) * compareRamp;
+                if (at.compareRamp[j] > 0.0f)
+                    y = y + (at.level[2 * j] * at.compareGain[j] - y) * at.compareRamp[j];
 
                 // y + (x - y) x 1 can differ from x in the last bit: full bypass is exact.
-                const float out = bypassAmount >= 1.0f ? x : y + (x - y) * bypassAmount;
-                channels[ch][p + j] = out;
+                const float out = at.bypass[j] >= 1.0f ? x : y + (x - y) * at.bypass[j];
+                left[p + j] = out;
                 blockOutputPeak = juce::jmax (blockOutputPeak, std::abs (out));
             }
+        }
 
-            if (j < reserved)
-            {
-                const int index = j < size1 ? start1 + j : start2 + (j - size1);
-                inputFifo[(size_t) index] = inputSum / (float) c;
-                outputFifo[(size_t) index] = outputSum / (float) c;
-            }
+        for (int j = 0; j < reserved; ++j)
+        {
+            const int index = j < size1 ? start1 + j : start2 + (j - size1);
+            inputFifo[(size_t) index] = inputSums[j] / (float) c;
+            outputFifo[(size_t) index] = outputSums[j] / (float) c;
         }
 
         if (feed)
@@ -355,11 +499,8 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     for (int k = 0; k < vk05::numBands; ++k)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            bandFilters[k][ch].flushTinyStates();
-            dynFilters[k][ch].flushTinyStates();
-        }
+        bandFilters[k].flushTinyStates();
+        dynFilters[k].flushTinyStates();
     }
 
     vk05platform::raiseMax (inputPeak, blockInputPeak);
@@ -377,7 +518,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const auto& params = bandParams[index];
         auto& smoothing = bandSmoothing[index];
 
-        smoothing.logFrequency.target = std::log2 ((double) params.freq->load (std::memory_order_relaxed));
+        smoothing.logFrequency.target = logFrequencyParams[index].of (params.freq->load (std::memory_order_relaxed));
         smoothing.gainDb.target = params.gain->load (std::memory_order_relaxed);
         smoothing.width.target = valueOr (params.width, 0.0f);
 
@@ -392,21 +533,22 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const bool switched = initialise || on != bandOn[index];
         bandOn[index] = on;
 
-        const bool frequencyMoved = smoothing.logFrequency.advance (numSamples);
-        const bool widthMoved = smoothing.width.advance (numSamples);
-        const bool gainMoved = smoothing.gainDb.advance (numSamples);
+        const bool frequencyMoved = advanceChunk (smoothing.logFrequency, frequencyPowers, numSamples);
+        const bool widthMoved = advanceChunk (smoothing.width, shapePowers, numSamples);
+        const bool gainMoved = advanceChunk (smoothing.gainDb, shapePowers, numSamples);
 
-        const double hz = std::exp2 (smoothing.logFrequency.current);
+        const auto hz = [&]
+        { return std::exp2 (smoothing.logFrequency.current); };
 
         if (frequencyMoved || widthMoved || gainMoved || switched)
-            setBoth (bandFilters[k], vk05::designBandFilter (k, fs, hz, smoothing.gainDb.current, smoothing.width.current));
+            bandFilters[k].setCoefficients (vk05::designBandFilter (shapeOf (bandShapes[index], k, smoothing.gainDb.current, smoothing.width.current), fs, hz()));
 
         float targetAmount = 0.0f;
 
         if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
-                setBoth (dynFilters[k], vk05::designBandFilter (k, fs, hz, -9.0, smoothing.width.current));
+                dynFilters[k].setCoefficients (vk05::designBandFilter (shapeOf (dynamicShapes[index], k, -9.0, smoothing.width.current), fs, hz()));
 
             dynActive[index] = true;
             targetAmount = juce::jlimit (0.0f, 1.2f, -dynamicOffsetDb[index].load (std::memory_order_relaxed) / 9.0f);
@@ -415,8 +557,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         {
             if (dynActive[index])
             {
-                dynFilters[k][0].reset();
-                dynFilters[k][1].reset();
+                dynFilters[k].reset();
             }
 
             dynActive[index] = false;
@@ -428,9 +569,10 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         {
             dynAmount[index] = targetAmount;
         }
-        else
+        else if (! (dynAmount[index] == targetAmount && ! std::signbit (dynAmount[index]) && ! std::signbit (targetAmount)))
         {
-            const auto glide = (float) std::exp (-juce::jmax (numSamples, 1) / (fs * 0.0015));
+            // (At the target and not -0, the glide would leave the amount as it is.)
+            const auto glide = dynamicGlide.of (fs, numSamples);
             dynAmount[index] = targetAmount + (dynAmount[index] - targetAmount) * glide;
 
             if (std::abs (dynAmount[index] - targetAmount) < 1e-4f)
@@ -438,8 +580,8 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         }
     }
 
-    hpLogFrequency.target = std::log2 ((double) hpFreq->load (std::memory_order_relaxed));
-    lpLogFrequency.target = std::log2 ((double) lpFreq->load (std::memory_order_relaxed));
+    hpLogFrequency.target = logFrequencyParams[vk05::numBands].of (hpFreq->load (std::memory_order_relaxed));
+    lpLogFrequency.target = logFrequencyParams[vk05::numBands + 1].of (lpFreq->load (std::memory_order_relaxed));
 
     if (initialise)
     {
@@ -447,20 +589,18 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         lpLogFrequency.current = lpLogFrequency.target;
     }
 
-    const bool hpMoved = hpLogFrequency.advance (numSamples);
-    const bool lpMoved = lpLogFrequency.advance (numSamples);
+    const bool hpMoved = advanceChunk (hpLogFrequency, frequencyPowers, numSamples);
+    const bool lpMoved = advanceChunk (lpLogFrequency, frequencyPowers, numSamples);
 
     if (initialise || hpMoved)
     {
-        setBoth (hpFilters[0], vk05::designMatchedHighPass (fs, std::exp2 (hpLogFrequency.current), 1.0, vk05::cutFilterDamping, 1.0));
-        setBoth (hpFilters[1], {});
+        hpFilter.setCoefficients (vk05::designMatchedHighPass (fs, std::exp2 (hpLogFrequency.current), 1.0, vk05::cutFilterDamping, 1.0));
     }
 
     if (initialise || lpMoved)
     {
         const double f = std::exp2 (lpLogFrequency.current);
-        setBoth (lpFilters[0], vk05::designMatchedLowPass (fs, f, 1.0, vk05::cutFilterDamping, vk05::lowPassMatchRatio (fs, f)));
-        setBoth (lpFilters[1], {});
+        lpFilter.setCoefficients (vk05::designMatchedLowPass (fs, f, 1.0, vk05::cutFilterDamping, vk05::lowPassMatchRatio (fs, f)));
     }
 }
 
@@ -468,22 +608,14 @@ void Vk05AudioProcessor::resetFilterStates() noexcept
 {
     for (int k = 0; k < vk05::numBands; ++k)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            bandFilters[k][ch].reset();
-            dynFilters[k][ch].reset();
-        }
+        bandFilters[k].reset();
+        dynFilters[k].reset();
     }
 
-    for (int stage = 0; stage < 2; ++stage)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            hpFilters[stage][ch].reset();
-            lpFilters[stage][ch].reset();
-            auditionFilters[ch][stage].reset();
-        }
-    }
+    hpFilter.reset();
+    lpFilter.reset();
+    auditionFilters[0].reset();
+    auditionFilters[1].reset();
 
     dynActive.fill (false);
     dynAmount.fill (0.0f);

@@ -185,6 +185,51 @@ namespace
 
         return finiteOrIdentity ({ b0, b1, b2, a1, a2 });
     }
+
+    // A shelf of a positive gain; a high shelf's corner is held where the boost stays clean.
+    BiquadCoeffs designBoostShelf (bool lowShelf, double sampleRate, double hz, double q, double a, double s) noexcept
+    {
+        if (lowShelf)
+            return designMatchedLowShelf (sampleRate, hz, 1.0 / s, 1.0 / (2.0 * q), a, s, q, 1.0);
+
+        const auto design = [=] (double f)
+        { return designMatchedHighShelf (sampleRate, f, s, 1.0 / (2.0 * q), a, s, q, 1.0); };
+
+        const auto wanted = design (hz);
+
+        if (isCleanBoost (wanted))
+            return wanted;
+
+        // The high shelf's poles sit sqrt(a) above its corner. With the corner
+        // near Nyquist they cannot carry the match: the boost dips and, past a
+        // point, its zeros leave the unit circle, so its inverse (the cut) would
+        // blow up. Use the highest corner below the wanted one that still gives a
+        // clean boost; the search is on log frequency so the result moves smoothly.
+        double lo = clampDesignHz (10.0, sampleRate, 0.45);
+        double hi = clampDesignHz (hz, sampleRate, 0.45);
+        auto best = design (lo);
+
+        if (! isCleanBoost (best))
+            return {};
+
+        for (int i = 0; i < 24; ++i)
+        {
+            const double mid = std::sqrt (lo * hi);
+            const auto candidate = design (mid);
+
+            if (isCleanBoost (candidate))
+            {
+                lo = mid;
+                best = candidate;
+            }
+            else
+            {
+                hi = mid;
+            }
+        }
+
+        return best;
+    }
 } // namespace
 
 //==============================================================================
@@ -320,48 +365,7 @@ BiquadCoeffs designMatchedShelf (bool lowShelf, double sampleRate, double hz, do
     q = std::max (q, 0.05);
 
     const double a = std::pow (10.0, gainDb / 40.0);
-    const double s = std::sqrt (a);
-
-    if (lowShelf)
-        return designMatchedLowShelf (sampleRate, hz, 1.0 / s, 1.0 / (2.0 * q), a, s, q, 1.0);
-
-    const auto design = [=] (double f)
-    { return designMatchedHighShelf (sampleRate, f, s, 1.0 / (2.0 * q), a, s, q, 1.0); };
-
-    const auto wanted = design (hz);
-
-    if (isCleanBoost (wanted))
-        return wanted;
-
-    // The high shelf's poles sit sqrt(a) above its corner. With the corner
-    // near Nyquist they cannot carry the match: the boost dips and, past a
-    // point, its zeros leave the unit circle, so its inverse (the cut) would
-    // blow up. Use the highest corner below the wanted one that still gives a
-    // clean boost; the search is on log frequency so the result moves smoothly.
-    double lo = clampDesignHz (10.0, sampleRate, 0.45);
-    double hi = clampDesignHz (hz, sampleRate, 0.45);
-    auto best = design (lo);
-
-    if (! isCleanBoost (best))
-        return {};
-
-    for (int i = 0; i < 24; ++i)
-    {
-        const double mid = std::sqrt (lo * hi);
-        const auto candidate = design (mid);
-
-        if (isCleanBoost (candidate))
-        {
-            lo = mid;
-            best = candidate;
-        }
-        else
-        {
-            hi = mid;
-        }
-    }
-
-    return best;
+    return designBoostShelf (lowShelf, sampleRate, hz, q, a, std::sqrt (a));
 }
 
 //==============================================================================
@@ -381,27 +385,63 @@ double proportionalBandwidth (int band, double gainDb) noexcept
 
 BiquadCoeffs designBandFilter (int band, double sampleRate, double hz, double gainDb, double width) noexcept
 {
-    if (! allFinite ({ sampleRate, hz, gainDb, width }))
-        return {};
+    return designBandFilter (makeBandShape (band, gainDb, width), sampleRate, hz);
+}
 
-    const double m = std::pow (2.0, std::clamp (width, -1.0, 1.0));
+// The steps of designMatchedBell and designMatchedShelf that do not need the
+// frequency, in their order, so that both routes compute the same numbers.
+BandShape makeBandShape (int band, double gainDb, double width) noexcept
+{
+    BandShape shape;
+    shape.band = band;
+    shape.gainDb = gainDb;
+    shape.width = width;
+
+    if (! allFinite ({ gainDb, width }) || std::abs (gainDb) < 1e-4)
+        return shape;
+
     const auto& spec = getBandSpec (band);
-    hz = std::clamp (hz, spec.knobHz[0], spec.knobHz[6]);
-
-    if (std::abs (gainDb) < 1e-4)
-        return {};
+    const double boostDb = gainDb < 0.0 ? -gainDb : gainDb;
+    shape.identity = false;
+    shape.cut = gainDb < 0.0;
+    shape.widthFactor = std::pow (2.0, std::clamp (width, -1.0, 1.0));
 
     if (spec.kind == bellKind)
-        return designMatchedBell (sampleRate, hz, gainDb, proportionalBandwidth (band, gainDb) * m);
+    {
+        const double bandwidth = proportionalBandwidth (band, gainDb) * shape.widthFactor;
+        shape.a = std::pow (10.0, boostDb / 40.0);
+        shape.q = 1.0 / (2.0 * std::sinh (ln2 / 2.0 * std::max (bandwidth, 0.05)));
+        return shape;
+    }
 
     // Small shelf moves sit away from the marked frequency and move onto it
     // as the gain approaches 17.8 dB.
     const double b = std::clamp ((std::abs (gainDb) - 6.6) / 11.2, 0.0, 1.0);
+    const bool low = spec.kind == lowShelfKind;
+    shape.cornerFactor = low ? 1.49 - 0.49 * b : 0.55 + 0.45 * b;
+    shape.q = std::max (low ? 0.48 - 0.05 * b : 0.43 - 0.04 * b, 0.05);
+    shape.a = std::pow (10.0, boostDb / 40.0);
+    shape.sqrtA = std::sqrt (shape.a);
+    return shape;
+}
 
-    if (spec.kind == lowShelfKind)
-        return designMatchedShelf (true, sampleRate, hz * (1.49 - 0.49 * b) * m, 0.48 - 0.05 * b, gainDb);
+BiquadCoeffs designBandFilter (const BandShape& shape, double sampleRate, double hz) noexcept
+{
+    if (shape.identity || ! allFinite ({ sampleRate, hz }))
+        return {};
 
-    return designMatchedShelf (false, sampleRate, hz * (0.55 + 0.45 * b) / m, 0.43 - 0.04 * b, gainDb);
+    const auto& spec = getBandSpec (shape.band);
+    hz = std::clamp (hz, spec.knobHz[0], spec.knobHz[6]);
+    BiquadCoeffs boost;
+
+    if (spec.kind == bellKind)
+        boost = designMatchedPeak (sampleRate, hz, 1.0, 1.0 / (2.0 * shape.a * shape.q), shape.a, shape.q, 1.0);
+    else if (spec.kind == lowShelfKind)
+        boost = designBoostShelf (true, sampleRate, hz * shape.cornerFactor * shape.widthFactor, shape.q, shape.a, shape.sqrtA);
+    else
+        boost = designBoostShelf (false, sampleRate, hz * shape.cornerFactor / shape.widthFactor, shape.q, shape.a, shape.sqrtA);
+
+    return shape.cut ? invert (boost) : boost;
 }
 
 double widthFromQ (int band, double gainDb, double q) noexcept

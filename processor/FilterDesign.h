@@ -68,10 +68,16 @@ struct OnePoleSmoother
     /** Moves by the given number of samples; returns whether the value moved. */
     bool advance (int samples) noexcept
     {
+        return advanceBy (current == target ? 1.0 : std::pow (coeff, (double) samples));
+    }
+
+    /** As advance, given coeff to the power of the number of samples. */
+    bool advanceBy (double factor) noexcept
+    {
         if (current == target)
             return false;
 
-        current = target + (current - target) * std::pow (coeff, (double) samples);
+        current = target + (current - target) * factor;
 
         // Within 1e-5 it is done; a value that went non-finite must not stay stuck.
         if (std::abs (current - target) < 1e-5 || ! std::isfinite (current))
@@ -136,6 +142,25 @@ double proportionalBandwidth (int band, double gainDb) noexcept;
 
 /** The coefficients of a band (zero-based) at a frequency, gain and width control (-1..1). */
 BiquadCoeffs designBandFilter (int band, double sampleRate, double hz, double gainDb, double width) noexcept;
+
+/** What a band's design takes from its gain and width alone, worked out once
+    for a frequency that moves: designBandFilter (makeBandShape (band, gainDb,
+    width), sampleRate, hz) is designBandFilter (band, sampleRate, hz, gainDb,
+    width), to the last bit.
+*/
+struct BandShape
+{
+    int band = 0;
+    double gainDb = 0.0, width = 0.0; // what it was made from
+    bool identity = true;             // a flat band, or an unusable gain or width
+    bool cut = false;                 // designed as a boost and inverted
+    double widthFactor = 1.0;         // 2^width
+    double a = 1.0, sqrtA = 1.0, q = 1.0;
+    double cornerFactor = 1.0; // shelves: the corner is hz x cornerFactor, then x or / widthFactor
+};
+
+BandShape makeBandShape (int band, double gainDb, double width) noexcept;
+BiquadCoeffs designBandFilter (const BandShape& shape, double sampleRate, double hz) noexcept;
 
 /** The width control whose bell has the bandwidth of a cookbook peak of that q. */
 double widthFromQ (int band, double gainDb, double q) noexcept;

@@ -63,6 +63,8 @@ Vk05AudioProcessor::Vk05AudioProcessor()
     inputSpectrumDb.assign ((size_t) velk::spectrumBinCount, -120.0f);
     outputSpectrumDb.assign ((size_t) velk::spectrumBinCount, -120.0f);
     levelWeights.assign ((size_t) velk::spectrumBinCount, 0.0f);
+    inputPower.assign ((size_t) velk::spectrumBinCount, 1.0e-14f);
+    outputPower.assign ((size_t) velk::spectrumBinCount, 1.0e-14f);
     smoothedInputDb.assign ((size_t) displayPoints, -120.0f);
     smoothedOutputDb.assign ((size_t) displayPoints, -120.0f);
     displayPointInDb.assign ((size_t) displayPoints, -120.0f);

@@ -11,10 +11,12 @@
 #include "diagnostics/StartupTrace.h"
 #include "platform/Clock.h"
 #include "processor/BandTable.h"
+#include "processor/ChunkCaches.h"
 #include "processor/DynamicDetector.h"
 #include "processor/FilterChainSnapshot.h"
 #include "processor/FilterDesign.h"
 #include "processor/ParamUndo.h"
+#include "processor/SectionCascade.h"
 
 #include <array>
 #include <atomic>
@@ -359,11 +361,11 @@ private:
     std::array<BandSmoothing, vk05::numBands> bandSmoothing {};
     std::array<bool, vk05::numBands> bandOn {}, dynActive {};
     std::array<float, vk05::numBands> dynAmount {}, dynAmountPrev {};
-    vk05::Biquad bandFilters[vk05::numBands][numChannels];
-    vk05::Biquad dynFilters[vk05::numBands][numChannels];
-    vk05::Biquad hpFilters[2][numChannels]; // [stage][channel]; the second stage stays identity
-    vk05::Biquad lpFilters[2][numChannels];
-    vk05::Biquad auditionFilters[numChannels][2]; // [channel][stage]
+    // Both channels of a section together; the cut filters are one section each (12 dB per octave).
+    vk05::StereoSection bandFilters[vk05::numBands];
+    vk05::StereoSection dynFilters[vk05::numBands];
+    vk05::StereoSection hpFilter, lpFilter;
+    vk05::StereoSection auditionFilters[2]; // [stage]
     vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
     std::array<float, vk05::numBands> bandRamp {};
     float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;
@@ -371,6 +373,28 @@ private:
     int auditionSeenGeneration = -1;
     float auditionGainInUse = 1.0f; // copied with the coefficients under the one try-lock
     float sideChainLeft[sideChainSize] {}, sideChainRight[sideChainSize] {};
+
+    // One chunk's block-wide values per sample, its frames and its chain, filled before the kernels run.
+    struct ChunkScratch
+    {
+        alignas (16) float frames[2 * chunkSize];
+        float dry[2 * chunkSize], level[2 * chunkSize];
+        vk05::ChunkValues inGain, outGain, bypass, compareGain;
+        vk05::ChunkValues bandRamp[vk05::numBands], hpRamp, lpRamp, hearRamp, compareRamp;
+        vk05::StageMode modes[vk05::maxCascadeStages][chunkSize];
+        float weights[vk05::maxCascadeStages][chunkSize];
+        vk05::CascadeStage stages[vk05::maxCascadeStages];
+    };
+
+    ChunkScratch chunk {};
+
+    // Per-chunk maths kept until its inputs change: the smoothers' decay over a
+    // chunk, the dynamic glide, the log2 of each frequency (six bands, then the
+    // high- and low-pass).
+    vk05::ChunkPowers frequencyPowers, shapePowers;
+    vk05::ChunkGlide dynamicGlide;
+    std::array<vk05::CachedLog2, vk05::numBands + 2> logFrequencyParams {};
+    std::array<vk05::BandShape, vk05::numBands> bandShapes {}, dynamicShapes {}; // while only the frequency moves
     std::array<double, vk05::numBands> lastSideChainHz {};
     std::array<double, vk05::numBands> lastSlowness { -1.0, -1.0, -1.0, -1.0, -1.0, -1.0 };
     std::array<juce::uint32, vk05::numBands> learningEpoch {}; // the request the histogram belongs to
@@ -388,7 +412,7 @@ private:
 
     void runAnalysisStep();
     void analyseHop();
-    float computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb);
+    float computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb, float* spectrumPower);
     void evaluateInsights();
     void updateLevelMatch (float rmsIn);
     void updateDisplay (bool signalPresent);
@@ -406,6 +430,7 @@ private:
     std::vector<float> hannWindow;
     std::vector<float> fftWork;
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
+    std::vector<float> inputPower, outputPower; // the spectra as powers, for the level match and the display
     velk::SpectrumAccumulator listenAccumulator;
     float listenElapsed = 0.0f;
     double listenRate = 0.0; // the rate the running listen's frames were taken at
