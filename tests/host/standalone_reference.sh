@@ -20,33 +20,15 @@ for tool in xdotool import convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
-# A display of our own when none is given; skipped only when none can be had.
-xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-    command -v Xvfb >/dev/null || { echo "no display: skipped"; exit 77; }
-    for n in $(seq 150 170); do
-        [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 30); do
-            [ -e "/tmp/.X11-unix/X$n" ] && break
-            sleep 0.1
-        done
-        if [ -e "/tmp/.X11-unix/X$n" ]; then
-            export DISPLAY=":$n"
-            break
-        fi
-        kill "$xvfb_pid" 2>/dev/null
-        xvfb_pid=""
-    done
-    [ -n "$xvfb_pid" ] || { echo "no display: skipped"; exit 77; }
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
+start_own_display
+trap stop_own_display EXIT
 
 home="$(mktemp -d)"
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    stop_own_display
     rm -rf "$home"
 }
 trap cleanup EXIT

@@ -8,10 +8,9 @@ set -u
 program="$1"
 shots="${2:-$(mktemp -d)}"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no display: skipped"
-    exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
+start_own_display
+trap stop_own_display EXIT
 
 for tool in xdotool import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -32,6 +31,7 @@ home="$(mktemp -d)"
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    stop_own_display
     rm -rf "$home"
 }
 trap cleanup EXIT
