@@ -477,25 +477,25 @@ static void BM_EditorFirstPaintNoWarmUp (benchmark::State& state)
 {
     firstPaint (state, WarmUp::none);
 }
-BENCHMARK (BM_EditorFirstPaintNoWarmUp)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintNoWarmUp)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterFontJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::fontJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterFontJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterFontJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterTextJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::textJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterScaledTextJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::scaledTextJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterScaledTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterScaledTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorTimerTick (benchmark::State& state)
 {
