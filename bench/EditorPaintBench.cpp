@@ -7,6 +7,10 @@
 #include "ui_kit/Fonts.h"
 #include "ui_kit/Palette.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <thread>
 
 // What the user waits for when the window opens, and what every repaint of
@@ -187,7 +191,11 @@ void firstPaint (benchmark::State& state, WarmUp warmUp)
     state.counters["canvas_ms"] = benchmark::Counter (canvasMs, benchmark::Counter::kAvgIterations);
 }
 
-/** One full tick with a listen running, a DYN band working and the graph easing. */
+/** One full tick with a listen running, a DYN band working and the graph
+    easing. The audio and the worker run while timing is paused; on one core
+    the worker can still take the core during a tick, so the tick's own cost
+    is its thread's CPU time (the CPU column).
+*/
 void timerTick (benchmark::State& state)
 {
     waitFor ([]
@@ -199,11 +207,18 @@ void timerTick (benchmark::State& state)
     for (const auto* id : { "b3_dyn", "b3_on" })
         p.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
 
+    // On the display, so that the repaints it asks for reach a window.
+    open.editor->stopTimer();
+    open.editor->addToDesktop (0);
+    open.editor->setVisible (true);
+    pump (100);
+
+    open.editor->selectBand (2); // the gain knob follows band 3's dynamics
     p.startListening();
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (7);
-    int n = 0;
+    int n = 0, listening = 0, dynamicWorking = 0;
 
     for (auto _ : state)
     {
@@ -215,14 +230,234 @@ void timerTick (benchmark::State& state)
 
         p.processBlock (block, midi);
 
+        // A listen lasts 15 s of audio: start the next one as soon as it ends.
+        if (p.getListenState() == (int) Vk05AudioProcessor::ListenState::done)
+            p.startListening();
+
         // The graph always has somewhere to ease to.
         p.parameters.getParameter ("b4_gain")->setValueNotifyingHost ((n++ % 2) == 0 ? 0.3f : 0.7f);
+        listening += p.getListenState() == (int) Vk05AudioProcessor::ListenState::listening ? 1 : 0;
+        dynamicWorking += p.getDynamicOffsetDb (2) != 0.0f ? 1 : 0;
         state.ResumeTiming();
 
         open.editor->timerCallback();
     }
 
-    state.counters["listen"] = (double) p.getListenState();
+    state.counters["listening"] = benchmark::Counter ((double) listening, benchmark::Counter::kAvgIterations);
+    state.counters["dyn_working"] = benchmark::Counter ((double) dynamicWorking, benchmark::Counter::kAvgIterations);
+}
+
+//==============================================================================
+double threadCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+/** Runs the message loop as the application's does: it sleeps until something arrives. */
+void runMessageLoop (double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** Plays a tone in noise into the processor from its own thread at the pace of a
+    48 kHz device: 512 samples every 10.7 ms.
+*/
+class RealTimeAudio
+{
+public:
+    explicit RealTimeAudio (Vk05AudioProcessor& p) : processor (p) {}
+
+    ~RealTimeAudio()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        const auto period = std::chrono::microseconds (512 * 1000000 / 48000);
+        auto next = std::chrono::steady_clock::now();
+        int64_t at = 0;
+
+        while (running)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i, ++at)
+            {
+                const auto tone = 0.2f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) at / 48000.0);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    block.setSample (ch, i, tone + random.nextFloat() * 0.2f - 0.1f);
+            }
+
+            processor.processBlock (block, midi);
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    Vk05AudioProcessor& processor;
+    std::atomic<bool> running { true };
+    std::thread thread { [this]
+                         { run(); } };
+};
+
+/** The editor in a window on the display for a while, audio playing: the share
+    of one core the message thread spends (ticks, paints, the window system),
+    by its own CPU clock over the wall clock.
+*/
+void messageThreadLoad (benchmark::State& state, bool listenAndDynamics)
+{
+    waitFor ([]
+             { return quorvelui::Fonts::warmUpState.load() == 2; });
+
+    auto processor = std::make_unique<Vk05AudioProcessor>();
+    processor->setEditorWidth (780);
+    processor->setInsightsEnabled (true);
+    processor->prepareToPlay (48000.0, 512);
+
+    if (listenAndDynamics)
+        for (const auto* id : { "b3_dyn", "b3_on" })
+            processor->parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+
+    auto audio = std::make_unique<RealTimeAudio> (*processor);
+    std::unique_ptr<Vk05AudioProcessorEditor> editor (dynamic_cast<Vk05AudioProcessorEditor*> (processor->createEditor()));
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+    runMessageLoop (3000.0); // shown, started up, and past the worker's settle
+
+    if (listenAndDynamics)
+        editor->selectBand (2);
+
+    double load = 0.0;
+    int listening = 0;
+    velkui::drawTimes = {};
+
+    for (auto _ : state)
+    {
+        if (listenAndDynamics && processor->getListenState() != (int) Vk05AudioProcessor::ListenState::listening)
+            processor->startListening();
+
+        const auto cpuStart = threadCpuMilliseconds();
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        runMessageLoop (4000.0);
+        const auto wall = juce::Time::getMillisecondCounterHiRes() - wallStart;
+        const auto cpu = threadCpuMilliseconds() - cpuStart;
+
+        state.SetIterationTime (wall / 1000.0);
+        load += cpu / wall;
+        listening += processor->getListenState() == (int) Vk05AudioProcessor::ListenState::listening ? 1 : 0;
+    }
+
+    state.counters["msg_thread_pct"] = benchmark::Counter (100.0 * load, benchmark::Counter::kAvgIterations);
+
+    // The worst paints seen in the window: the loop did paint it.
+    state.counters["worst_graph_paint_ms"] = velkui::drawTimes.graph;
+    state.counters["worst_canvas_paint_ms"] = velkui::drawTimes.background;
+    state.counters["worst_tick_ms"] = velkui::drawTimes.timer;
+
+    if (listenAndDynamics)
+        state.counters["listening_at_end"] = benchmark::Counter ((double) listening, benchmark::Counter::kAvgIterations);
+
+    editor.reset();
+    audio.reset();
+}
+
+/** What the slice at an index is, in the order the editor builds them. */
+juce::String sliceName (int index, int count)
+{
+    constexpr int textSlices = 14;
+    const char* lastFive[] = { "graph appears", "strip state 0", "strip state 1", "strip state 2", "note appears" };
+
+    if (index < textSlices)
+        return "text " + juce::String (index + 1);
+
+    if (index >= count - 5)
+        return lastFive[index - (count - 5)];
+
+    return "tooltips " + juce::String (index - textSlices + 1);
+}
+
+/** The staged start-up of a window on the display, one slice at a time with
+    the loop (and the window's paints) running between them as between ticks.
+    Cold: fresh typefaces and glyph caches, warmed only by the fonts' own job,
+    as when the first editor of a session opens. Prints each slice's time.
+*/
+void startupSlices (benchmark::State& state, bool cold)
+{
+    std::vector<std::vector<double>> sliceMs;
+    double total = 0.0, worst = 0.0;
+
+    for (auto _ : state)
+    {
+        if (cold)
+        {
+            waitUntilFontsReleased();
+            juce::Typeface::clearTypefaceCache();
+        }
+
+        auto processor = std::make_unique<Vk05AudioProcessor>();
+        processor->setInsightsEnabled (true);
+        waitFor ([]
+                 { return quorvelui::Fonts::warmUpState.load() == 2; });
+
+        std::unique_ptr<Vk05AudioProcessorEditor> editor (dynamic_cast<Vk05AudioProcessorEditor*> (processor->createEditor()));
+        editor->stopTimer(); // this loop is the timer
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        for (int i = 0; i < 12; ++i)
+        {
+            editor->showWindowStep();
+            pump (33);
+        }
+
+        std::vector<double> times;
+        double iterationWorst = 0.0;
+
+        for (bool done = false; ! done && times.size() < 200;)
+        {
+            const auto start = vk05platform::highResolutionTicks();
+            done = editor->runStartupSlices();
+            times.push_back (vk05platform::ticksToMilliseconds (vk05platform::highResolutionTicks() - start));
+            iterationWorst = std::max (iterationWorst, times.back());
+            total += times.back();
+            pump (33);
+        }
+
+        state.SetIterationTime (iterationWorst / 1000.0);
+        worst = std::max (worst, iterationWorst);
+        sliceMs.push_back (std::move (times));
+        editor.reset();
+        processor.reset();
+    }
+
+    state.counters["worst_slice_ms"] = worst;
+    state.counters["all_slices_ms"] = benchmark::Counter (total, benchmark::Counter::kAvgIterations);
+
+    const auto count = sliceMs.front().size();
+    std::fprintf (stderr, "start-up slices (%s): median and worst of %d opens, ms\n", cold ? "cold" : "warm", (int) sliceMs.size());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::vector<double> column;
+
+        for (const auto& run : sliceMs)
+            if (i < run.size())
+                column.push_back (run[i]);
+
+        std::sort (column.begin(), column.end());
+        std::fprintf (stderr, "  %-16s %7.3f %7.3f\n", sliceName ((int) i, (int) count).toRawUTF8(), column[column.size() / 2], column.back());
+    }
 }
 } // namespace
 
@@ -242,28 +477,52 @@ static void BM_EditorFirstPaintNoWarmUp (benchmark::State& state)
 {
     firstPaint (state, WarmUp::none);
 }
-BENCHMARK (BM_EditorFirstPaintNoWarmUp)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintNoWarmUp)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterFontJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::fontJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterFontJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterFontJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterTextJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::textJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorFirstPaintAfterScaledTextJob (benchmark::State& state)
 {
     firstPaint (state, WarmUp::scaledTextJob);
 }
-BENCHMARK (BM_EditorFirstPaintAfterScaledTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (3)->ReportAggregatesOnly (true);
+BENCHMARK (BM_EditorFirstPaintAfterScaledTextJob)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (7)->Repetitions (5)->ReportAggregatesOnly (true);
 
 static void BM_EditorTimerTick (benchmark::State& state)
 {
     timerTick (state);
 }
 BENCHMARK (BM_EditorTimerTick)->Unit (benchmark::kMicrosecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_EditorMessageThreadLoad780 (benchmark::State& state)
+{
+    messageThreadLoad (state, false);
+}
+BENCHMARK (BM_EditorMessageThreadLoad780)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_EditorMessageThreadLoad780ListenDyn (benchmark::State& state)
+{
+    messageThreadLoad (state, true);
+}
+BENCHMARK (BM_EditorMessageThreadLoad780ListenDyn)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Repetitions (5)->ReportAggregatesOnly (true);
+
+static void BM_EditorStartupSlicesCold (benchmark::State& state)
+{
+    startupSlices (state, true);
+}
+BENCHMARK (BM_EditorStartupSlicesCold)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (1);
+
+static void BM_EditorStartupSlicesWarm (benchmark::State& state)
+{
+    startupSlices (state, false);
+}
+BENCHMARK (BM_EditorStartupSlicesWarm)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (1);
