@@ -2,6 +2,7 @@
 #include "analysis/AuditionFilter.h"
 #include "analysis/BandProfile.h"
 #include "processor/FilterDesign.h"
+#include "support/PinkNoise.h"
 #include "support/SyntheticListen.h"
 #include "support/WorkerDriver.h"
 
@@ -285,28 +286,7 @@ TEST (PeakFindingsEndToEnd, ARingInPinkNoiseIsFoundAfterAListen)
     ASSERT_TRUE (waitUntil ([&]
                             { return processor.getListenState() == 1; }));
 
-    // Pink-ish noise (white through three one-pole lows) with a +9 dB resonance of Q 8 at 3 kHz.
-    const int total = 48000 * 16;
-    juce::AudioBuffer<float> signal (2, total);
-    juce::Random random (1234);
-    const auto ring = vk05::designRbjBiquad (vk05::rbjPeaking, 48000.0, 3000.0, 8.0, 9.0);
-    double p0 = 0, p1 = 0, p2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-
-    for (int i = 0; i < total; ++i)
-    {
-        const double white = random.nextFloat() * 2.0 - 1.0;
-        p0 = 0.99765 * p0 + white * 0.0990460;
-        p1 = 0.96300 * p1 + white * 0.2965164;
-        p2 = 0.57000 * p2 + white * 1.0526913;
-        const double pink = 0.2 * (p0 + p1 + p2 + white * 0.1848);
-        const double y = ring.b0 * pink + ring.b1 * x1 + ring.b2 * x2 - ring.a1 * y1 - ring.a2 * y2;
-        x2 = x1;
-        x1 = pink;
-        y2 = y1;
-        y1 = y;
-        signal.setSample (0, i, (float) y);
-        signal.setSample (1, i, (float) y);
-    }
+    auto signal = vk05test::pinkNoise (16.0, 3000.0); // a +9 dB ring of Q 8 at 3 kHz
 
     const int generation = processor.getInsightsGeneration();
     feedWorker (processor, signal);
