@@ -1,4 +1,5 @@
 #include "analysis/Spectrum.h"
+#include "support/FrozenClock.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/WorkerDriver.h"
 
@@ -135,7 +136,7 @@ TEST_F (Worker, ANewSampleRateRestartsARunningListen)
 
 TEST (WorkerSettle, NothingIsAnalysedBeforeTheSettle)
 {
-    vk05platform::advanceClockForTesting (0.0);
+    const FrozenClock frozen; // the settle never passes, however slow the machine
     Vk05AudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     processor.setEditorOpen (true);

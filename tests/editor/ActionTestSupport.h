@@ -23,6 +23,15 @@ inline void publishInsights (Vk05AudioProcessor& p, const velk::InsightSet& thre
 
 inline void setListenState (Vk05AudioProcessor& p, Vk05AudioProcessor::ListenState s) { Vk05ProcessorTestAccess::setListenState (p, s); }
 inline bool isLearnRequested (Vk05AudioProcessor& p, int band) { return Vk05ProcessorTestAccess::isLearnRequested (p, band); }
+/** A listen was asked for: the request is still waiting, or (once the start-up
+    settle has passed, which a loaded machine may reach during a test) the worker
+    has taken it and is listening. */
+inline bool listenStartsOrIsRequested (Vk05AudioProcessor& p)
+{
+    return vk05uitest::waitFor ([&p]
+                                { return p.isListenStartRequested() || p.getListenState() == (int) Vk05AudioProcessor::ListenState::listening; });
+}
+
 inline void clearLearnRequests (Vk05AudioProcessor& p) { Vk05ProcessorTestAccess::clearLearnRequests (p); }
 
 //==============================================================================

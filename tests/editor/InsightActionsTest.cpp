@@ -379,7 +379,7 @@ TEST (InsightSwitch, DuringStartUpOnlyTheRequestIsKept)
         e.setInsightsOn (true);
         Access::tickUntilStartupDone (e);
         EXPECT_TRUE (f.processor->isInsightsEnabled());
-        EXPECT_TRUE (f.processor->isListenStartRequested());
+        EXPECT_TRUE (listenStartsOrIsRequested (*f.processor));
     }
 }
 
@@ -390,7 +390,7 @@ TEST_F (InsightActions, SwitchingOnFromIdleStartsAListenAndClearsTheAppliedBands
 
     e.setInsightsOn (true);
     EXPECT_TRUE (p.isInsightsEnabled());
-    EXPECT_TRUE (p.isListenStartRequested());
+    EXPECT_TRUE (listenStartsOrIsRequested (p));
     EXPECT_EQ (Access::appliedBand (e, 2), -1);
     EXPECT_EQ (Access::hearArea (e), -1);
 
@@ -426,7 +426,7 @@ TEST_F (InsightActions, ListenKeyByState)
     EXPECT_TRUE (strip.busyNote[0].isEmpty());
     EXPECT_EQ (Access::hearArea (e), -1);
     EXPECT_FALSE (p.isAuditionActive());
-    EXPECT_TRUE (p.isListenStartRequested());
+    EXPECT_TRUE (listenStartsOrIsRequested (p));
     EXPECT_EQ (p.getNumDismissed(), 0);
 }
 

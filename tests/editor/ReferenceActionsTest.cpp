@@ -107,7 +107,7 @@ TEST_F (ReferenceActions, DropSwitchesInsightsOnAndMeasuresTheFile)
     EXPECT_FALSE (Access::strip (e).fileDragOver);
     EXPECT_TRUE (p.isInsightsEnabled());
     EXPECT_TRUE (Access::insightsButton (e).getToggleState());
-    EXPECT_TRUE (p.isListenStartRequested());
+    EXPECT_TRUE (listenStartsOrIsRequested (p));
     EXPECT_TRUE (Access::referencePanelShown (e));
     EXPECT_TRUE (Access::strip (e).referenceFlag);
     EXPECT_NE (p.getReferenceLoader().getState(), State::failed);

@@ -270,10 +270,16 @@ void runScenario (const Scenario& s, int channels, int blockSize)
 }
 } // namespace
 
-TEST (AudioPathIdentity, SamplesMatchThePlainScalarPathBitForBit)
+// One test per block size, so that the table runs in parallel.
+struct AudioPathIdentity : ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (AudioPathIdentity, SamplesMatchThePlainScalarPathBitForBit)
 {
     for (const auto& scenario : scenarios())
         for (int channels : { 2, 1 })
-            for (int blockSize : { 1, 7, 16, 37, 512, 4096 })
-                runScenario (scenario, channels, blockSize);
+            runScenario (scenario, channels, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, AudioPathIdentity, ::testing::Values (1, 7, 16, 37, 512, 4096));

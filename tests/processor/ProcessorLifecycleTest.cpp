@@ -94,6 +94,10 @@ TEST (ProcessorLifecycle, TracesEditorAndClosingSteps)
     for (int i = closingStarts + 1; i < bodyDone; ++i)
     {
         const auto& text = texts[i];
+
+        if (text.startsWith ("worker: ")) // the worker may still trace until its thread stops
+            continue;
+
         ASSERT_TRUE (text.startsWith ("closing: ") && text.endsWith (" ms")) << text;
 
         const auto body = text.fromFirstOccurrenceOf ("closing: ", false, false).dropLastCharacters (3);
