@@ -81,7 +81,7 @@ void Vk05AudioProcessor::runAnalysisStep()
         listenProgress.exchange (0.0f);
     }
 
-    if (settled && listenStartRequest.exchange (false))
+    if (settled && listenStartRequest.load())
     {
         const auto startMs = vk05platform::nowMilliseconds();
         listenAccumulator.reset();
@@ -91,6 +91,9 @@ void Vk05AudioProcessor::runAnalysisStep()
         listenSeconds.exchange (0.0f);
         trace->write ("worker: listen starts (reset " + juce::String (vk05platform::nowMilliseconds() - startMs, 1) + " ms)");
         listenState.exchange ((int) ListenState::listening);
+
+        // Taken only now, so the editor always sees the listen asked for or running.
+        listenStartRequest.exchange (false);
     }
 
     if (referenceChanged.exchange (false) && listenState.load() == (int) ListenState::done)

@@ -400,6 +400,9 @@ TEST_F (InsightActions, SwitchingOnFromIdleStartsAListenAndClearsTheAppliedBands
 
 TEST_F (InsightActions, ListenKeyByState)
 {
+    // The test plays the worker's part in the listen state.
+    Vk05ProcessorTestAccess::stopWorker (p);
+
     // Off: switches Insights on; the listen that starts is the switch's.
     e.listenKeyClicked();
     EXPECT_TRUE (p.isInsightsEnabled());
