@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestAccess.h"
 #include "processor/Parameters.h"
+#include "tests/panels/InsightTestData.h"
 #include "tests/support/ProcessorTestAccess.h"
 #include "tests/support/TestAudioFiles.h"
 
@@ -54,11 +55,7 @@ inline velk::Insight bell (float hz, float gainDb) { return finding (velk::Insig
 /** A Low / Mid / Top set of comparison results (number 0). */
 inline velk::InsightSet areas (const velk::Insight& low, const velk::Insight& mid, const velk::Insight& top)
 {
-    velk::InsightSet set;
-    set[0] = low;
-    set[1] = mid;
-    set[2] = top;
-    return set;
+    return vk05paneltest::set (low, mid, top);
 }
 
 inline velk::Insight nothing()
