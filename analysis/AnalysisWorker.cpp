@@ -142,6 +142,8 @@ void Vk05AudioProcessor::runAnalysisStep()
             }
         }
     }
+
+    analysisStepsDone.fetch_add (1);
 }
 
 float Vk05AudioProcessor::computeRingSpectrum (const std::vector<float>& ring, float* spectrumDb, float* spectrumPower)

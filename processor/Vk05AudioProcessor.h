@@ -270,6 +270,7 @@ private:
     std::atomic<bool> listenStartRequest { false }, listenResetRequest { false };
 
     std::atomic<int> insightsGeneration { 0 };
+    std::atomic<int64_t> analysisStepsDone { 0 }; // counted once a step's hops are analysed
 
     juce::SpinLock displayLock;
     DisplaySpectra displaySpectra {}; // under displayLock

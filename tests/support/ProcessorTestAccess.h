@@ -59,6 +59,7 @@ struct Vk05ProcessorTestAccess
     static int auditionGeneration (const Processor& p) { return p.auditionGeneration.load(); }
     static int displayBin (const Processor& p, int point) { return p.displayBinMap[(size_t) point].load(); }
     static int samplesWaitingForWorker (const Processor& p) { return p.analysisFifo.getNumReady(); }
+    static int64_t analysisStepsDone (const Processor& p) { return p.analysisStepsDone.load(); }
 
     /** Installs an audition filter as startAudition does. */
     static void installAudition (Processor& p, const vk05::BiquadCoeffs& coeffs, float gain)

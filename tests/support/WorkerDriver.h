@@ -30,6 +30,17 @@ inline void skipStartUpSettle()
     vk05platform::advanceClockForTesting (6000.0);
 }
 
+/** Waits for the worker step that emptied the FIFO to end: the FIFO is empty
+    while that step still analyses its last hop.
+*/
+inline void waitForWorkerStep (Vk05AudioProcessor& processor)
+{
+    const auto before = Vk05ProcessorTestAccess::analysisStepsDone (processor);
+    processor.notify();
+    waitUntil ([&processor, before]
+               { return Vk05ProcessorTestAccess::analysisStepsDone (processor) > before; });
+}
+
 /** Processes the signal in blocks and lets the worker drain the FIFO as it goes. */
 inline void feedWorker (Vk05AudioProcessor& processor, juce::AudioBuffer<float>& signal, int blockSize = 512)
 {
@@ -50,6 +61,7 @@ inline void feedWorker (Vk05AudioProcessor& processor, juce::AudioBuffer<float>&
         processor.notify();
         waitUntil ([&processor]
                    { return Vk05ProcessorTestAccess::samplesWaitingForWorker (processor) == 0; });
+        waitForWorkerStep (processor);
     }
 }
 
