@@ -1,36 +1,22 @@
 #include <benchmark/benchmark.h>
 
-#include "analysis/InsightText.h"
 #include "panels/InsightNote.h"
 #include "panels/InsightStrip.h"
 #include "processor/Vk05AudioProcessor.h"
+#include "tests/panels/InsightTestData.h"
 
 namespace
 {
-velk::Insight finding (int number, float hz, float gainDb, float q)
-{
-    velk::Insight r;
-    r.valid = true;
-    r.suppressed = false;
-    r.number = number;
-    r.frequencyHz = hz;
-    r.gainDb = gainDb;
-    r.q = q;
-    r.confidence = 1;
-    r.title = "Ring around " + velk::formatFrequency (hz);
-    r.move = "Try " + velk::formatGain (gainDb) + ", Q " + juce::String (q, 1);
-    r.detail = "Sticks out about 7 dB above its surroundings, in a narrow spot, all the way through.";
-    return r;
-}
+using vk05paneltest::peak;
 
 struct Panels
 {
     Panels()
     {
         strip.insightsOn = strip.listened = true;
-        strip.suggestions[0] = finding (1, 420.0f, -6.0f, 6.0f);
-        strip.suggestions[1] = finding (2, 3100.0f, -3.5f, 1.0f);
-        strip.suggestions[2] = finding (3, 200.0f, -2.0f, 6.0f);
+        strip.suggestions[0] = peak (1, 420.0f, -6.0f, 6.0f, 1);
+        strip.suggestions[1] = peak (2, 3100.0f, -3.5f, 1.0f, 1);
+        strip.suggestions[2] = peak (3, 200.0f, -2.0f, 6.0f, 1);
         strip.changeTimeMs = -1.0e9; // long since faded in
         strip.shownFrequencyHz = 420.0f;
         note.pickedArea = 1;

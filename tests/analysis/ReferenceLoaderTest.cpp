@@ -1,6 +1,7 @@
 #include "analysis/ReferenceLoader.h"
 
 #include "support/TestAudioFiles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,8 @@ struct RecordingLoader
 
     void waitForEnd()
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-        while (loader.isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-
-        ASSERT_FALSE (loader.isThreadRunning());
+        ASSERT_TRUE (vk05test::waitUntil ([this]
+                                          { return ! loader.isThreadRunning(); }));
     }
 
     std::vector<std::shared_ptr<velk::ReferenceProfile>> results()

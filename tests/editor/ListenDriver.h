@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "processor/Vk05AudioProcessor.h"
-#include "tests/support/MessagePump.h"
+#include "tests/ui_kit/UiTestHelpers.h"
 
 #include <atomic>
 #include <functional>
@@ -99,20 +99,10 @@ public:
     explicit ListenDriver (Vk05AudioProcessor& p) : processor (p) { vk05platform::advanceClockForTesting (6000.0); }
 
     /** Pumps the message loop while noise plays, until the condition holds. */
-    bool feedUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    bool feedUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
     {
         AudioFeeder feeder (processor, AudioFeeder::noise());
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            vk05test::pumpMessages (2);
-        }
-
-        return true;
+        return vk05uitest::waitFor (condition, timeoutMs);
     }
 
     bool runToEnd()

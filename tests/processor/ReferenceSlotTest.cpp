@@ -1,6 +1,7 @@
 #include "support/ProcessorTestAccess.h"
 
 #include "support/TestAudioFiles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,8 @@ void stopWorker (Vk05AudioProcessor& processor)
 
 void waitForLoader (velk::ReferenceLoader& loader)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-
-    while (loader.isThreadRunning() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (2);
-
-    ASSERT_FALSE (loader.isThreadRunning());
+    ASSERT_TRUE (vk05test::waitUntil ([&loader]
+                                      { return ! loader.isThreadRunning(); }));
 }
 
 class ReferenceSlot : public ::testing::Test

@@ -3,28 +3,15 @@
 #include "platform/Clock.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorTestAccess.h"
+#include "support/WaitUntil.h"
 
 #include <functional>
-#include <thread>
 
 /** Feeds a processor's analysis worker and waits for it, with the start-up
     settle skipped by moving the clock instead of sleeping.
 */
 namespace vk05test
 {
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 2)
-    {
-        if (condition())
-            return true;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-
-    return condition();
-}
-
 inline void skipStartUpSettle()
 {
     vk05platform::advanceClockForTesting (6000.0);
