@@ -113,8 +113,11 @@ void Vk05AudioProcessorEditor::timerCallback()
     tickSpectra();
 
     const bool on = processor.isInsightsEnabled();
+    // The request before the state: the worker shows the listen before it clears the
+    // request, so one of the two always reads as listening while it is taken.
+    const bool startAsked = processor.isListenStartRequested();
     const int listenState = processor.getListenState();
-    tickListenState (on, listenState);
+    tickListenState (on, startAsked, listenState);
     tickResults (listenState);
     tickReferencePanel();
 
@@ -231,7 +234,7 @@ void Vk05AudioProcessorEditor::tickSpectra()
         repaintGraph();
 }
 
-void Vk05AudioProcessorEditor::tickListenState (bool on, int listenState)
+void Vk05AudioProcessorEditor::tickListenState (bool on, bool startAsked, int listenState)
 {
     const bool compare = processor.isCompareOn();
 
@@ -245,7 +248,7 @@ void Vk05AudioProcessorEditor::tickListenState (bool on, int listenState)
     if (insightsButton.getToggleState() != on && ! insightsRequested)
         insightsButton.setToggleState (on, juce::dontSendNotification);
 
-    const bool listening = listenState == (int) Vk05AudioProcessor::ListenState::listening || (on && processor.isListenStartRequested());
+    const bool listening = listenState == (int) Vk05AudioProcessor::ListenState::listening || (on && startAsked);
     const bool listened = listenState == (int) Vk05AudioProcessor::ListenState::done;
 
     strip.insightsOn = listenStatus.insightsOn = on;

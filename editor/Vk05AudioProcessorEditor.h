@@ -184,7 +184,7 @@ private:
     void tickKeys (int area);
     void tickReferenceBar();
     void tickSpectra();
-    void tickListenState (bool on, int listenState);
+    void tickListenState (bool on, bool startAsked, int listenState);
     void tickResults (int listenState);
     void tickReferencePanel();
     void tickActionLog (double drawMs);
