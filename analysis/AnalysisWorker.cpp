@@ -77,8 +77,9 @@ void Vk05AudioProcessor::runAnalysisStep()
 
     if (listenResetRequest.exchange (false))
     {
-        listenState.exchange ((int) ListenState::idle);
+        // The state last, as a listen start does: whoever sees idle sees the progress cleared.
         listenProgress.exchange (0.0f);
+        listenState.exchange ((int) ListenState::idle);
     }
 
     if (settled && listenStartRequest.load())
