@@ -107,8 +107,11 @@ void Vk05AudioProcessorEditor::timerCallback()
             if (processor.isBandDynamic (band))
                 dynButtons[band].repaint();
 
+    // The output before the input: the audio thread raises the input's peak first,
+    // so a block whose output reaches a meter has reached the other one too.
+    const auto outputPeak = processor.takeOutputPeak();
     inputMeter.update (processor.takeInputPeak());
-    outputMeter.update (processor.takeOutputPeak());
+    outputMeter.update (outputPeak);
 
     tickSpectra();
 
