@@ -209,12 +209,15 @@ void Vk05AudioProcessorEditor::tickKeys (int area)
 
 void Vk05AudioProcessorEditor::tickReferenceBar()
 {
+    // The loader's state before the profile: the loader installs a profile before it
+    // leaves measuring, so an ending measurement never shows as no reference at all.
     auto& loader = processor.getReferenceLoader();
+    const auto state = loader.getState();
     const auto profile = processor.getReferenceProfile();
 
     referenceBar.referenceName = profile != nullptr ? profile->name : juce::String();
-    referenceBar.measuring = loader.getState() == velk::ReferenceLoader::State::measuring;
-    referenceBar.failed = loader.getState() == velk::ReferenceLoader::State::failed;
+    referenceBar.measuring = state == velk::ReferenceLoader::State::measuring;
+    referenceBar.failed = state == velk::ReferenceLoader::State::failed;
     referenceBar.loaderText = loader.getErrorText();
     referenceBar.progress = loader.getProgress();
     referenceBar.applies = referenceApplies (processor.getFocusIndex());
