@@ -115,6 +115,7 @@ TEST (EditorTimer, ListenStatusFollowsTheListen)
                                        Access::tick (e);
                                        EXPECT_TRUE (Access::strip (e).listening || p.getListenState() == 0); // asked for counts too
                                        return Access::listenStatus (e).seconds > 1.0f; }));
+    Access::tick (e); // a tick reads the progress before the seconds, which the worker writes first
     EXPECT_GT (Access::listenStatus (e).progress, 0.0f);
     EXPECT_TRUE (Access::listenStatus (e).listening);
 
