@@ -135,8 +135,7 @@ inline bool writePng (const juce::Image& image, const juce::String& name) { retu
 inline void waitForWarmFonts()
 {
     vk05uitest::waitFor ([]
-                         { return quorvelui::Fonts::warmUpState.load() == 2; },
-                         10000);
+                         { return quorvelui::Fonts::warmUpState.load() == 2; });
 }
 
 /** A processor and its editor, made on the message thread as a host does. */

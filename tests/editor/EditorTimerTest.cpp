@@ -71,8 +71,7 @@ TEST (EditorTimer, TheGraphGetsNewSpectraWhileAudioPlays)
     EXPECT_TRUE (vk05uitest::waitFor ([&]
                                       {
                                           Access::tick (e);
-                                          return Access::graph (e).hasSignal; },
-                                      10000));
+                                          return Access::graph (e).hasSignal; }));
 }
 
 TEST (EditorTimer, WithoutNewSpectraTheGraphRepaintsEveryTenthTick)
@@ -150,8 +149,7 @@ TEST (EditorTimer, ALearnedThresholdIsWrittenOnceAsOneGesture)
         {
             AudioFeeder noise (p, AudioFeeder::noise (0.3f));
             ASSERT_TRUE (vk05uitest::waitFor ([&]
-                                              { return noise.samplesPlayed.load() > 48000 * 4; },
-                                              20000));
+                                              { return noise.samplesPlayed.load() > 48000 * 4; }));
         }
 
         if (! openWhileLearning)

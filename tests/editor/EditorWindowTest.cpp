@@ -241,7 +241,6 @@ TEST (EditorLifecycle, ClosingWhileAReferenceIsMeasuredLeavesTheLoaderAlone)
     f.editor.reset(); // waits for nothing
 
     EXPECT_TRUE (vk05uitest::waitFor ([&f]
-                                      { return f.processor->getReferenceProfile() != nullptr; },
-                                      30000));
+                                      { return f.processor->getReferenceProfile() != nullptr; }));
     file.deleteFile();
 }

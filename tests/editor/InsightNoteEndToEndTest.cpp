@@ -32,8 +32,7 @@ struct InsightNoteEndToEnd : ::testing::Test
         vk05test::feedWorker (p, signal);
 
         if (! vk05uitest::waitFor ([this, generation]
-                                   { return p.getInsightsGeneration() > generation && p.getListenState() == (int) Vk05AudioProcessor::ListenState::done; },
-                                   20000))
+                                   { return p.getInsightsGeneration() > generation && p.getListenState() == (int) Vk05AudioProcessor::ListenState::done; }))
             return false;
 
         for (int i = 0; i < 3; ++i)
@@ -108,8 +107,7 @@ TEST_F (InsightNoteEndToEnd, WithAReferenceAndFocusMixTheNoteListsLowMidAndTop)
                                            { return record.getSample (channel, (int) frame); }));
     e.filesDropped ({ file.getFullPathName() }, 0, 0); // switches Insights on too
     ASSERT_TRUE (vk05uitest::waitFor ([this]
-                                      { return p.getReferenceProfile() != nullptr; },
-                                      30000))
+                                      { return p.getReferenceProfile() != nullptr; }))
         << p.getReferenceLoader().getErrorText();
     ASSERT_EQ (p.getFocusIndex(), 0);
 

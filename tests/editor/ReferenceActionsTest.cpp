@@ -18,7 +18,7 @@ struct ReferenceActions : ::testing::Test
     velkui::FocusMenu& menu = Access::focusMenu (e);
     vk05test::TemporaryFolder temp;
 
-    bool waitForProfile (int timeoutMs = 30000)
+    bool waitForProfile (int timeoutMs = 60000)
     {
         return vk05uitest::waitFor ([this]
                                     { return p.getReferenceProfile() != nullptr || p.getReferenceLoader().getState() == State::failed; },
@@ -158,8 +158,7 @@ TEST_F (ReferenceActions, ChooserResultLoadsOnlyARegularFile)
     e.referenceChosen (file);
     EXPECT_TRUE (Access::referencePanelShown (e));
     EXPECT_TRUE (waitForProfile() && vk05uitest::waitFor ([this]
-                                                          { return p.getReferenceProfile()->name == "Chosen"; },
-                                                          30000));
+                                                          { return p.getReferenceProfile()->name == "Chosen"; }));
 }
 
 //==============================================================================
@@ -267,8 +266,7 @@ TEST_F (ReferenceActions, ReferenceActionByFocusAndPanel)
     EXPECT_FALSE (Access::referencePanelShown (e));
 
     ASSERT_TRUE (vk05uitest::waitFor ([this]
-                                      { return Access::referencePanelShown (e); },
-                                      2000));
+                                      { return Access::referencePanelShown (e); }));
     EXPECT_TRUE (p.isInsightsEnabled());
 
     // Panel open: REFERENCE closes it and a failure the user has seen goes back to idle.

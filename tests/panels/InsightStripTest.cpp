@@ -515,8 +515,7 @@ TEST_F (InsightStripTest, TheLoaderTellsTheStripWhatBecameOfAFile)
     EXPECT_EQ (processor.getReferenceLoadName(), "Song %s %n");
     render ("insight_strip_measuring_ogg");
     ASSERT_TRUE (vk05uitest::waitFor ([&]
-                                      { return loader.getState() != velk::ReferenceLoader::State::measuring; },
-                                      30000));
+                                      { return loader.getState() != velk::ReferenceLoader::State::measuring; }));
     EXPECT_EQ (loader.getState(), velk::ReferenceLoader::State::idle) << processor.getReferenceError();
     EXPECT_NE (processor.getReferenceProfile(), nullptr);
     EXPECT_EQ (Access::referenceKeyAt (strip, chooseAt), 1);
