@@ -18,11 +18,10 @@ struct ReferenceActions : ::testing::Test
     velkui::FocusMenu& menu = Access::focusMenu (e);
     vk05test::TemporaryFolder temp;
 
-    bool waitForProfile (int timeoutMs = 60000)
+    bool waitForProfile()
     {
         return vk05uitest::waitFor ([this]
-                                    { return p.getReferenceProfile() != nullptr || p.getReferenceLoader().getState() == State::failed; },
-                                    timeoutMs)
+                                    { return p.getReferenceProfile() != nullptr || p.getReferenceLoader().getState() == State::failed; })
                && p.getReferenceProfile() != nullptr;
     }
 };
