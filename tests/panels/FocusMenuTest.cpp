@@ -53,9 +53,12 @@ TEST_F (FocusMenuTest, ListSitsUnderItsAnchorAndStaysInsideTheWindow)
     // Three items: 8 + 28 + 9 + 28 px high.
     const Case cases[] {
         { { 40, 30, 200, 20 }, { 40.0f, 54.0f, 200.0f, 73.0f } },
-        { { 40, 30, 60, 20 }, { 40.0f, 54.0f, 170.0f, 73.0f } },   // narrow anchor: 170 px list
-        { { 580, 30, 20, 20 }, { 422.0f, 54.0f, 170.0f, 73.0f } }, // 20 px from the right: ends 8 px inside
-        { { 400, 300, 250, 20 }, { 342.0f, 324.0f, 250.0f, 73.0f } },
+        { { 40, 30, 60, 20 }, { 40.0f, 54.0f, 170.0f, 73.0f } },      // narrow anchor: 170 px list
+        { { 580, 30, 20, 20 }, { 422.0f, 54.0f, 170.0f, 73.0f } },    // 20 px from the right: ends 8 px inside
+        { { 400, 300, 250, 20 }, { 342.0f, 223.0f, 250.0f, 73.0f } }, // no room below: above the anchor
+        { { 40, 340, 60, 20 }, { 40.0f, 263.0f, 170.0f, 73.0f } },    // the bottom edge of the window
+        { { 40, 360, 60, 30 }, { 40.0f, 283.0f, 170.0f, 73.0f } },    // anchored over the window's edge
+        { { -50, 30, 60, 20 }, { 8.0f, 54.0f, 170.0f, 73.0f } },      // left of the window: moved in
     };
 
     for (const auto& c : cases)
