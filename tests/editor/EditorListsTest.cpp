@@ -1,4 +1,5 @@
 #include "editor/ActionTestSupport.h"
+#include "tests/support/FrozenClock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/WindowDisplay.h"
 
@@ -148,10 +149,17 @@ TEST (EditorLists, EveryListFitsTheWindowAndItsLastRowTakesARealClick)
             ASSERT_EQ (w.e().getWidth(), width);
             auto& menu = w.menu();
 
+            const vk05test::FrozenClock clock; // the list's fade sees only the time moved on here
             c.open (w);
             vk05test::pumpMessages (5);
             ASSERT_TRUE (menu.isVisible());
             ASSERT_GT (menu.items.size(), 1);
+
+            if (width == 780)
+            {
+                vk05platform::advanceClockForTesting (400.0);
+                writePng (w.e().createComponentSnapshot (w.e().getLocalBounds()), juce::String ("list_") + juce::String (c.name).replaceCharacters (" ,", "__"));
+            }
 
             // Inside the canvas, which fills the window at every width.
             const auto canvas = Access::content (w.e()).getLocalBounds().toFloat();
