@@ -326,3 +326,54 @@ void Vk05AudioProcessor::stopAudition()
 {
     auditionActive.store (false);
 }
+
+//==============================================================================
+int Vk05AudioProcessor::getAppliedTarget (int area) const
+{
+    const auto mark = insightMarks.getApplied (insightsGeneration.load(), area);
+    return mark.stillHeld() ? mark.target : -1;
+}
+
+void Vk05AudioProcessor::markApplied (int area, int target)
+{
+    juce::StringArray ids;
+
+    if (target == highPassTarget)
+        ids = { "hp_freq", "hp_on" };
+    else if (target == lowPassTarget)
+        ids = { "lp_freq", "lp_on" };
+    else if (juce::isPositiveAndBelow (target, vk05::numBands))
+        for (const auto* name : { "freq", "width", "gain", "on", "dyn" })
+            ids.add (vk05::bandParamId (target, name));
+
+    vk05::InsightMarks::Applied mark;
+    mark.target = ids.isEmpty() ? -1 : target;
+
+    for (const auto& id : ids)
+    {
+        if (auto* parameter = parameters.getParameter (id); parameter != nullptr && mark.numSettings < vk05::InsightMarks::maxSettings)
+            mark.settings[(size_t) mark.numSettings++] = { parameter, parameter->getValue() };
+    }
+
+    insightMarks.setApplied (insightsGeneration.load(), area, mark);
+}
+
+void Vk05AudioProcessor::carryAppliedMarks (const std::array<int, 3>& from)
+{
+    insightMarks.moveApplied (insightsGeneration.load(), from);
+}
+
+void Vk05AudioProcessor::clearInsightMarks()
+{
+    insightMarks.clear (insightsGeneration.load());
+}
+
+void Vk05AudioProcessor::markSkippedTo (int area)
+{
+    insightMarks.setSkippedTo (insightsGeneration.load(), area);
+}
+
+int Vk05AudioProcessor::getSkippedTo() const
+{
+    return insightMarks.getSkippedTo (insightsGeneration.load());
+}

@@ -356,9 +356,10 @@ void Vk05AudioProcessorEditor::listenKeyClicked()
 
 void Vk05AudioProcessorEditor::restartListening()
 {
+    processor.clearInsightMarks();
+
     for (int a = 0; a < 3; ++a)
     {
-        appliedBand[a] = -1;
         strip.appliedBand[a] = -1;
         strip.swapBand[a] = -1;
     }
@@ -403,6 +404,7 @@ void Vk05AudioProcessorEditor::skipKeyClicked()
                 note.pickedArea = next;
                 strip.currentArea = next;
                 strip.holdArea = true;
+                processor.markSkippedTo (next);
                 break;
             }
         }

@@ -122,6 +122,7 @@ void Vk05AudioProcessorEditor::timerCallback()
     const int listenState = processor.getListenState();
     tickListenState (on, startAsked, listenState);
     tickResults (listenState);
+    tickAppliedMarks();
     tickReferencePanel();
 
     graph.showSuggestions = on && listenState == (int) Vk05AudioProcessor::ListenState::done;
@@ -200,7 +201,7 @@ void Vk05AudioProcessorEditor::tickKeys (int area)
     const bool live = hasArea && isLive (strip.suggestions[(size_t) area]);
 
     hearKey.setEnabled (live);
-    useKey.setEnabled (live && appliedBand[area] < 0);
+    useKey.setEnabled (live && processor.getAppliedTarget (area) < 0);
     skipKey.setEnabled (hasArea);
 
     for (auto* key : { &listenKey, &hearKey, &useKey, &skipKey, &compareKey, &freezeKey })
@@ -281,6 +282,40 @@ void Vk05AudioProcessorEditor::copyResultsIn()
     strip.suggestions = results;
     strip.allHandled = computeAllHandled();
     strip.holdArea = false;
+
+    for (int a = 0; a < 3; ++a)
+        strip.appliedBand[a] = processor.getAppliedTarget (a);
+
+    // The area an earlier window's SKIP moved on to stays the one shown.
+    if (const int skipped = processor.getSkippedTo(); skipped >= 0)
+    {
+        note.pickedArea = skipped;
+        strip.currentArea = skipped;
+        strip.holdArea = true;
+    }
+}
+
+void Vk05AudioProcessorEditor::tickAppliedMarks()
+{
+    // An undo, a knob turned back or a state load takes a move off its band; a redo puts it back.
+    bool changed = false;
+
+    for (int a = 0; a < 3; ++a)
+    {
+        const int target = processor.getAppliedTarget (a);
+
+        if (target != strip.appliedBand[a])
+        {
+            strip.appliedBand[a] = target;
+            changed = true;
+        }
+    }
+
+    if (changed)
+    {
+        strip.repaint();
+        note.repaint();
+    }
 }
 
 void Vk05AudioProcessorEditor::tickResults (int listenState)
@@ -304,10 +339,10 @@ void Vk05AudioProcessorEditor::tickResults (int listenState)
     {
         seenGeneration = generation;
         setHearArea (-1);
+        processor.clearInsightMarks();
 
         for (int a = 0; a < 3; ++a)
         {
-            appliedBand[a] = -1;
             strip.appliedBand[a] = -1;
             strip.swapBand[a] = -1;
         }

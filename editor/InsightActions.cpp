@@ -5,6 +5,7 @@
 #include "processor/Parameters.h"
 #include "ui_kit/ConsoleDrawing.h"
 
+#include <array>
 #include <cmath>
 
 // DISMISS, USE, HEAR, COMPARE, the Insights switch, the "···" list and the status line.
@@ -89,18 +90,19 @@ void Vk05AudioProcessorEditor::dismissSuggestion (int area)
     const auto fresh = processor.getCurrentInsights();
 
     // A finding still listed at the same frequency keeps the band USE put it on.
-    int carried[3] { -1, -1, -1 };
+    std::array<int, 3> carriedFrom { -1, -1, -1 };
 
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
-            if (k != area && appliedBand[k] >= 0 && isLive (fresh[(size_t) i])
+            if (k != area && processor.getAppliedTarget (k) >= 0 && isLive (fresh[(size_t) i])
                 && std::abs (fresh[(size_t) i].frequencyHz - old[(size_t) k].frequencyHz) <= sameFindingHz)
-                carried[i] = appliedBand[k];
+                carriedFrom[(size_t) i] = k;
+
+    processor.carryAppliedMarks (carriedFrom);
 
     for (int i = 0; i < 3; ++i)
     {
-        appliedBand[i] = carried[i];
-        strip.appliedBand[i] = carried[i];
+        strip.appliedBand[i] = processor.getAppliedTarget (i);
         strip.swapBand[i] = -1;
     }
 
@@ -114,7 +116,8 @@ void Vk05AudioProcessorEditor::dismissSuggestion (int area)
 
 void Vk05AudioProcessorEditor::useSuggestion (int area)
 {
-    if (! juce::isPositiveAndBelow (area, 3))
+    // A move its band still carries is not put on a second band.
+    if (! juce::isPositiveAndBelow (area, 3) || processor.getAppliedTarget (area) >= 0)
         return;
 
     setHearArea (-1);
@@ -133,7 +136,7 @@ void Vk05AudioProcessorEditor::useSuggestion (int area)
 
     if (result >= 0)
     {
-        appliedBand[area] = result;
+        processor.markApplied (area, result);
         strip.appliedBand[area] = result;
         selectBand (result);
         strip.repaint();
@@ -219,7 +222,9 @@ void Vk05AudioProcessorEditor::setInsightsOn (bool on)
 
     if (on && processor.getListenState() == (int) Vk05AudioProcessor::ListenState::idle)
     {
-        for (auto& band : appliedBand)
+        processor.clearInsightMarks();
+
+        for (auto& band : strip.appliedBand)
             band = -1;
 
         processor.startListening();
@@ -268,8 +273,8 @@ juce::String Vk05AudioProcessorEditor::statusText (int area)
     if (! isLive (r))
         return "NOTHING TO CHANGE";
 
-    if (appliedBand[area] >= 0)
-        return "DONE ON " + targetName (appliedBand[area]);
+    if (const int applied = processor.getAppliedTarget (area); applied >= 0)
+        return "DONE ON " + targetName (applied);
 
     if (strip.busyNote[area].isNotEmpty())
     {

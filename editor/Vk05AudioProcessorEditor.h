@@ -186,6 +186,7 @@ private:
     void tickSpectra();
     void tickListenState (bool on, bool startAsked, int listenState);
     void tickResults (int listenState);
+    void tickAppliedMarks();
     void tickReferencePanel();
     void tickActionLog (double drawMs);
     void repaintGraph();
@@ -298,7 +299,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
     int selectedBand = -1;
     int hearArea = -1;
-    int appliedBand[3] { -1, -1, -1 };
 
     friend struct EditorTestAccess; // the editor tests' one window into the editor
 

@@ -15,6 +15,7 @@
 #include "processor/DynamicDetector.h"
 #include "processor/FilterChainSnapshot.h"
 #include "processor/FilterDesign.h"
+#include "processor/InsightMarks.h"
 #include "processor/ParamUndo.h"
 #include "processor/SectionCascade.h"
 
@@ -200,6 +201,19 @@ public:
     void startAudition (const velk::Insight& insight);
     void stopAudition();
 
+    // What the user did with the current findings: kept here, so the next window
+    // shows it too, and dropped with the findings' generation. Message thread.
+    /** The target USE put the area's move on, or -1, also once the target no
+        longer holds what USE wrote (an undo, a knob turned back, a state load). */
+    int getAppliedTarget (int area) const;
+    /** Remembers that the area's move is on the target, with the target's values now. */
+    void markApplied (int area, int target);
+    /** New area i takes old area from[i]'s mark (-1: none): a dismiss moved the list. */
+    void carryAppliedMarks (const std::array<int, 3>& from);
+    void clearInsightMarks();
+    void markSkippedTo (int area);
+    int getSkippedTo() const;
+
     // The settings behind the graph's curve, read on the message thread.
     vk05::FilterChainSpec getFilterChainSpec() const;
     bool isBandDynamic (int band) const;
@@ -281,6 +295,7 @@ private:
     std::vector<velk::Insight> allInsights; // under insightsLock: the last evaluation's full list
     std::vector<float> dismissedHz;         // under insightsLock
     bool usesPeakRules = false;             // under insightsLock
+    vk05::InsightMarks insightMarks;        // its own lock
 
     std::array<std::atomic<float>, vk05::numBands> dynamicOffsetDb {};
 

@@ -64,7 +64,10 @@ struct EditorTestAccess
     }
 
     static int selectedBand (const Editor& e) { return e.selectedBand; }
-    static int& appliedBand (Editor& e, int area) { return e.appliedBand[area]; }
+    /** The target an area's move is shown as done on (the processor keeps the marks). */
+    static int appliedBand (Editor& e, int area) { return e.processor.getAppliedTarget (area); }
+    /** Marks the area's move as done on the target, as it stands now. */
+    static void markApplied (Editor& e, int area, int target) { e.processor.markApplied (area, target); }
     static size_t showQueueSize (const Editor& e) { return e.showQueue.size(); }
     static bool showing (const Editor& e) { return e.showing; }
     static int& hearArea (Editor& e) { return e.hearArea; }

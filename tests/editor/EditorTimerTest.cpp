@@ -212,7 +212,7 @@ TEST (EditorTimer, RouteKeysEnableByTheActiveFinding)
         strip.holdArea = false;
         strip.currentArea = 0;
         Access::note (e).pickedArea = -1;
-        Access::appliedBand (e, 0) = c.applied0;
+        Access::markApplied (e, 0, c.applied0);
 
         Access::tick (e);
         EXPECT_EQ (Access::hearKey (e).isEnabled(), c.hear);
@@ -233,7 +233,7 @@ TEST (EditorTimer, ANewGenerationStopsHearAndClearsTheMarks)
     Access::tick (e);
 
     Access::hearArea (e) = 1;
-    Access::appliedBand (e, 0) = 3;
+    Access::markApplied (e, 0, 3);
     Access::strip (e).swapBand[1] = 2;
     Access::strip (e).busyNote[2] = "busy";
 

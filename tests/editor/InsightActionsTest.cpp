@@ -74,7 +74,7 @@ TEST_F (InsightActions, StatusLineForEveryState)
     const auto applied = [] (int target)
     {
         return [target] (Editor& ed, Vk05AudioProcessor&)
-        { Access::appliedBand (ed, 1) = target; };
+        { Access::markApplied (ed, 1, target); };
     };
 
     const auto busy = [] (int swap)
@@ -135,10 +135,18 @@ TEST_F (InsightActions, StatusLineForEveryState)
 //==============================================================================
 TEST_F (InsightActions, UseOnAFreeBandTurnsItsKnobsAsOneUndoStep)
 {
+    listened();
+    Access::tick (e); // the timer has taken the finished listen; the strip's findings are the test's from here
     show (areas (nothing(), bell (420.0f, -6.0f), nothing()));
+    Access::note (e).pickedArea = 1;
+    Access::tick (e);
+    ASSERT_EQ (e.activeArea(), 1);
+    ASSERT_TRUE (Access::useKey (e).isEnabled());
     settleUndo();
 
     e.useSuggestion (1);
+    Access::tick (e);
+    EXPECT_FALSE (Access::useKey (e).isEnabled());
 
     EXPECT_NEAR (plain (p, "b3_freq"), 420.0f, 0.5f);
     EXPECT_FLOAT_EQ (plain (p, "b3_gain"), -6.0f);
@@ -154,6 +162,12 @@ TEST_F (InsightActions, UseOnAFreeBandTurnsItsKnobsAsOneUndoStep)
     EXPECT_FLOAT_EQ (plain (p, "b3_freq"), 400.0f);
     EXPECT_FLOAT_EQ (plain (p, "b3_gain"), 0.0f);
     EXPECT_FALSE (p.getUndo().canUndo()) << "the USE was more than one step";
+
+    // The band is free again: the move is offered once more.
+    Access::tick (e);
+    EXPECT_EQ (e.statusText (1), "LMID 400 TO 10 O'CLOCK");
+    EXPECT_EQ (strip.appliedBand[1], -1);
+    EXPECT_TRUE (Access::useKey (e).isEnabled());
 }
 
 TEST_F (InsightActions, DynamicUseIsOneUndoStepAndAsksForALearn)
@@ -261,9 +275,9 @@ TEST_F (InsightActions, DismissCarriesAppliedBandsWithinHalfAHertz)
         auto& s = Access::strip (ed);
 
         s.suggestions = areas (bell (200.0f, -3.0f), bell (1000.0f, -3.0f), bell (5000.0f, 2.0f));
-        Access::appliedBand (ed, 0) = 1;
-        Access::appliedBand (ed, 1) = 2;
-        Access::appliedBand (ed, 2) = 3;
+        Access::markApplied (ed, 0, 1);
+        Access::markApplied (ed, 1, 2);
+        Access::markApplied (ed, 2, 3);
         s.swapBand[2] = 4;
         s.setAllBusyNotes ("busy");
 
@@ -385,7 +399,7 @@ TEST (InsightSwitch, DuringStartUpOnlyTheRequestIsKept)
 
 TEST_F (InsightActions, SwitchingOnFromIdleStartsAListenAndClearsTheAppliedBands)
 {
-    Access::appliedBand (e, 2) = 3;
+    Access::markApplied (e, 2, 3);
     e.setHearArea (1);
 
     e.setInsightsOn (true);
@@ -409,7 +423,7 @@ TEST_F (InsightActions, ListenKeyByState)
 
     // Listening: nothing.
     setListenState (p, Vk05AudioProcessor::ListenState::listening);
-    Access::appliedBand (e, 0) = 2;
+    Access::markApplied (e, 0, 2);
     e.listenKeyClicked();
     EXPECT_EQ (Access::appliedBand (e, 0), 2);
 

@@ -167,6 +167,9 @@ struct Vk05ProcessorTestAccess
         p.usesPeakRules = peakRules;
     }
 
+    /** What the worker does after it has published: a new generation of findings. */
+    static void bumpInsightsGeneration (Processor& p) { p.insightsGeneration.fetch_add (1); }
+
     static std::vector<velk::Insight> allInsights (Processor& p)
     {
         const juce::SpinLock::ScopedLockType lock (p.insightsLock);
