@@ -169,6 +169,42 @@ juce::String ReferenceBar::getDisplayText() const
     return "LOAD A REFERENCE TRACK";
 }
 
+juce::Font ReferenceBar::textFont() { return quorvelui::font (11.0f, 2, 0.05f); }
+
+juce::Rectangle<float> ReferenceBar::displayTextBox() const
+{
+    const auto w = (float) getWidth();
+    const auto textWidth = juce::jmax (0.0f, juce::jmax (0.0f, w - 34.0f) - (referenceName.isNotEmpty() ? 26.0f : 8.0f));
+    return juce::Rectangle<float> (34.0f, 0.0f, textWidth, (float) getHeight()).toNearestInt().toFloat();
+}
+
+bool ReferenceBar::displayTextFits() const
+{
+    return quorvelui::wrapText (getDisplayText(), textFont(), displayTextBox().getWidth(), textLines, textSqueeze).complete;
+}
+
+juce::String ReferenceBar::getTooltip()
+{
+    const auto hasReference = referenceName.isNotEmpty();
+    const auto stillLoaded = "\n\nThe reference still loaded is " + referenceName + juce::String::fromUTF8 (": the \xe2\x9c\x95 removes it.");
+
+    // Over the close mark: say which reference it removes.
+    if (hasReference && ! measuring && hovered == 2)
+        return "Remove the reference " + referenceName + ".";
+
+    // A failure is read whole, and never taken for the loaded reference.
+    if (! measuring && failed && loaderText.isNotEmpty())
+        return loaderText + (hasReference ? stillLoaded : juce::String());
+
+    const auto usual = SettableTooltipClient::getTooltip();
+
+    if (! displayTextFits())
+        return hasReference && ! measuring ? "Reference: " + referenceName + (usual.isNotEmpty() ? "\n\n" + usual : juce::String())
+                                           : getDisplayText() + (usual.isNotEmpty() ? "\n\n" + usual : juce::String());
+
+    return usual;
+}
+
 void ReferenceBar::mouseMove (const juce::MouseEvent& e)
 {
     const auto part = referenceName.isNotEmpty() && inCloseArea (e.position) ? 2 : 1;
@@ -221,11 +257,10 @@ void ReferenceBar::paint (juce::Graphics& g)
     head.addTriangle (11.5f, gy + 5.5f, 20.5f, gy + 5.5f, 16.0f, gy);
     g.fillPath (head);
 
-    const auto textWidth = juce::jmax (0.0f, juce::jmax (0.0f, w - 34.0f) - (hasReference ? 26.0f : 8.0f));
+    const auto textBox = displayTextBox();
+    const auto textWidth = textBox.getWidth();
     const auto textAlpha = (hasReference || hovered == 1 ? 0.95f : 0.7f) * d;
-    g.setFont (quorvelui::font (11.0f, 2, 0.05f));
-    g.setColour (quorvelui::withAlpha (palette::ledGreen, textAlpha));
-    g.drawFittedText (getDisplayText(), juce::Rectangle<float> (34.0f, 0.0f, textWidth, h).toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
+    quorvelui::drawWrappedText (g, getDisplayText(), textBox, textFont(), quorvelui::withAlpha (palette::ledGreen, textAlpha), juce::Justification::centredLeft, textSqueeze, textLines);
 
     if (measuring)
     {

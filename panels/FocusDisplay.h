@@ -56,6 +56,19 @@ public:
     /** The text the bar shows for its current fields. */
     juce::String getDisplayText() const;
 
+    /** Where the text is drawn, wrapped to at most textLines lines. */
+    juce::Rectangle<float> displayTextBox() const;
+
+    /** False when the text is cut in the bar: the tooltip then holds it whole. */
+    bool displayTextFits() const;
+
+    static juce::Font textFont();
+    static constexpr int textLines = 2;
+    static constexpr float textSqueeze = 0.8f;
+
+    /** The whole of a cut or failed text, and which reference the close mark removes. */
+    juce::String getTooltip() override;
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;

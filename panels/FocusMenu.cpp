@@ -15,6 +15,19 @@ namespace
 {
     const juce::Colour listBody { 0xff20201e };
 
+    // The list is as wide as its widest text; only a text wider than the whole
+    // window (a long file name) is squeezed, and past that cut with an ellipsis.
+    void drawRowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, const juce::Font& font, juce::Colour colour)
+    {
+        g.setFont (font);
+        g.setColour (colour);
+
+        if (font.getStringWidthFloat (text) <= box.getWidth())
+            g.drawText (text, box, juce::Justification::centredLeft, false);
+        else
+            g.drawFittedText (text, box.toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
+    }
+
 } // namespace
 
 const juce::String focusTooltip { "What's on the track. Insights uses it to judge what's normal and to name what it hears, and DYN bands use it to set how quickly they react. On its own it doesn't change the sound." };
@@ -58,6 +71,60 @@ bool FocusMenu::isPickable (int index) const
     return juce::isPositiveAndBelow (index, items.size()) && text != "-" && ! text.startsWithChar ('#');
 }
 
+juce::Font FocusMenu::headerFont() { return quorvelui::font (9.0f, 2, 0.08f); }
+juce::Font FocusMenu::itemFont() { return quorvelui::font (10.5f, 2, 0.08f); }
+
+float FocusMenu::widestItem() const
+{
+    // Text starts 10 px into the row box, which sits 4 px inside the list; rows
+    // keep the tick column free on their right whether ticked or not.
+    auto widest = 0.0f;
+
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto& text = items[i];
+
+        if (text == "-")
+            continue;
+
+        if (text.startsWithChar ('#'))
+            widest = juce::jmax (widest, headerFont().getStringWidthFloat (text.substring (1).toUpperCase()) + 2.0f * (padding + 10.0f));
+        else
+            widest = juce::jmax (widest, itemFont().getStringWidthFloat (text.toUpperCase()) + 2.0f * padding + 10.0f + tickColumn);
+    }
+
+    return std::ceil (widest + 2.0f);
+}
+
+juce::Rectangle<float> FocusMenu::placeList (juce::Rectangle<int> anchor, float width, float height) const
+{
+    // Inside this component with a margin: below the anchor where it fits,
+    // else above it, else as low as the window allows.
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    width = juce::jmin (width, juce::jmax (minimumWidth, w - 2.0f * edgeMargin));
+
+    juce::Rectangle<float> area { (float) anchor.getX(), (float) anchor.getBottom() + 4.0f, width, height };
+
+    if (area.getRight() > w - edgeMargin)
+        area.setX (w - edgeMargin - width);
+
+    if (area.getX() < edgeMargin && width <= w - 2.0f * edgeMargin)
+        area.setX (edgeMargin);
+
+    if (area.getBottom() > h - edgeMargin)
+    {
+        const auto above = (float) anchor.getY() - 4.0f - height;
+
+        if (above >= edgeMargin)
+            area.setY (above);
+        else
+            area.setY (juce::jmax (0.0f, h - edgeMargin - height));
+    }
+
+    return area;
+}
+
 void FocusMenu::show (juce::Rectangle<int> anchor, juce::StringArray newItems, juce::Array<bool> newTicks, std::function<void (int)> newOnPick)
 {
     items = std::move (newItems);
@@ -71,12 +138,7 @@ void FocusMenu::show (juce::Rectangle<int> anchor, juce::StringArray newItems, j
     for (int i = 0; i < items.size(); ++i)
         height += itemHeight (i);
 
-    listArea = { (float) anchor.getX(), (float) anchor.getBottom() + 4.0f, juce::jmax ((float) anchor.getWidth(), minimumWidth), height };
-
-    const auto rightLimit = (float) getWidth() - 8.0f;
-
-    if (listArea.getRight() > rightLimit)
-        listArea.setX (rightLimit - listArea.getWidth());
+    listArea = placeList (anchor, juce::jmax ((float) anchor.getWidth(), minimumWidth, widestItem()), height);
 
     openedAtMs = vk05platform::nowMilliseconds();
     startTimer (16);
@@ -204,8 +266,8 @@ void FocusMenu::paint (juce::Graphics& g)
     g.setColour (palette::line);
     g.drawRoundedRectangle (listArea, 6.0f, 1.0f);
 
-    const auto headerFont = quorvelui::font (9.0f, 2, 0.08f);
-    const auto itemFont = quorvelui::font (10.5f, 2, 0.08f);
+    const auto captionFont = headerFont();
+    const auto rowFont = itemFont();
     const auto rowX = listArea.getX() + 4.0f;
     const auto rowW = listArea.getWidth() - 8.0f;
     auto y = listArea.getY() + padding;
@@ -224,7 +286,7 @@ void FocusMenu::paint (juce::Graphics& g)
 
         if (text.startsWithChar ('#'))
         {
-            quorvelui::drawText (g, text.substring (1).toUpperCase(), { rowX + 10.0f, y, rowW - 10.0f, 26.0f }, headerFont, palette::textFaint, juce::Justification::centredLeft);
+            drawRowText (g, text.substring (1).toUpperCase(), { rowX + 10.0f, y, juce::jmax (0.0f, rowW - 20.0f), 26.0f }, captionFont, palette::textFaint);
             y += rowHeight;
             continue;
         }
@@ -238,7 +300,7 @@ void FocusMenu::paint (juce::Graphics& g)
         if (ticked)
             drawTick (g, { rowX + rowW - 24.0f, y, 22.0f, 26.0f }, 10.0f, palette::text);
 
-        quorvelui::drawText (g, text.toUpperCase(), { rowX + 10.0f, y, juce::jmax (0.0f, rowW - 10.0f), 26.0f }, itemFont, ticked || hovered ? palette::text : palette::textDim, juce::Justification::centredLeft);
+        drawRowText (g, text.toUpperCase(), { rowX + 10.0f, y, juce::jmax (0.0f, rowW - 10.0f - tickColumn), 26.0f }, rowFont, ticked || hovered ? palette::text : palette::textDim);
         y += rowHeight;
     }
 

@@ -29,8 +29,9 @@ public:
     FocusMenu();
     ~FocusMenu() override;
 
-    /** Opens the list under the anchor (in this component's coordinates),
-        replacing any list that is open. */
+    /** Opens the list at the anchor (in this component's coordinates), replacing
+        any list that is open: under it where it fits, else over it, else shifted
+        up to fit; always inside this component. */
     void show (juce::Rectangle<int> anchor, juce::StringArray newItems, juce::Array<bool> newTicks, std::function<void (int index)> newOnPick);
 
     /** The item under the point, -1 for none, a separator or a header. */
@@ -55,9 +56,18 @@ public:
     static constexpr float minimumWidth = 170.0f;
     static constexpr double fadeMs = 180.0;
     static constexpr double timerRunMs = 220.0;
+    static constexpr float tickColumn = 24.0f; // kept free for the tick on the right of every row
+    static constexpr float edgeMargin = 8.0f;  // the list keeps this far inside the component
+
+    static juce::Font headerFont();
+    static juce::Font itemFont();
+
+    /** The width the widest item needs, tick column included. */
+    float widestItem() const;
 
 private:
     void close();
+    juce::Rectangle<float> placeList (juce::Rectangle<int> anchor, float width, float height) const;
     float itemHeight (int index) const;
     bool isPickable (int index) const;
 

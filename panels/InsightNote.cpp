@@ -95,10 +95,49 @@ juce::Rectangle<float> InsightNote::closeBox() const
     return { 134.0f, (float) getHeight() / scale - 26.0f, 60.0f, 18.0f };
 }
 
+juce::Rectangle<float> InsightNote::cardTextBox() const
+{
+    // The line's first row sits where a single centred line always sat; more
+    // rows run down to the keys (to the bottom while they are hidden).
+    const auto H = (float) getHeight() / (scale > 0.0f ? scale : 1.0f);
+    const auto W = (float) getWidth() / (scale > 0.0f ? scale : 1.0f);
+    const auto bottom = isMeasuringReference() ? H - 8.0f : H - 30.0f;
+    return { 14.0f, 22.5f, juce::jmax (0.0f, W - 28.0f), juce::jmax (11.0f, bottom - 22.5f) };
+}
+
+juce::Rectangle<float> InsightNote::statusBox (int position) const
+{
+    const auto box = columnBox (position);
+    return { box.getX() + 10.0f, (float) getHeight() - 58.0f, box.getWidth() - 20.0f, 44.0f };
+}
+
+juce::Font InsightNote::cardFont() { return quorvelui::font (11.0f); }
+juce::Font InsightNote::statusFont() { return quorvelui::font (15.0f, 0, 0.02f); }
+
+bool InsightNote::isMeasuringReference() const
+{
+    return processor.getReferenceLoader().getState() == velk::ReferenceLoader::State::measuring;
+}
+
+bool InsightNote::cardLineFits() const
+{
+    const auto box = cardTextBox();
+    return quorvelui::wrapText (cardLine(), cardFont(), box.getWidth(), quorvelui::linesThatFit (cardFont(), box.getHeight()), cardSqueeze).complete;
+}
+
+bool InsightNote::statusFits (int position, const juce::String& status) const
+{
+    return quorvelui::wrapText (status, statusFont(), statusBox (position).getWidth(), statusLines, statusSqueeze).complete;
+}
+
 int InsightNote::partAt (juce::Point<float> p) const
 {
     if (strip.referenceFlag)
     {
+        // The keys are not drawn while a reference is measured: they do nothing then.
+        if (isMeasuringReference())
+            return nothing;
+
         const auto q = scale > 0.0f ? p / scale : p;
 
         if (chooseBox().contains (q))
@@ -173,7 +212,11 @@ void InsightNote::mouseExit (const juce::MouseEvent&)
 
 juce::String InsightNote::getTooltip()
 {
-    if (strip.referenceFlag || ! strip.insightsOn)
+    // A card line too long for the card is read whole in the tooltip.
+    if (strip.referenceFlag)
+        return cardLineFits() ? juce::String() : cardLine();
+
+    if (! strip.insightsOn)
         return {};
 
     if (hoverPart == switchOffMark)
@@ -189,9 +232,18 @@ juce::String InsightNote::getTooltip()
         return {};
 
     const auto& r = strip.suggestions[(size_t) listed[hoverPart]];
-    return r.title + "\n\nPick it, then HEAR solos just this area, USE turns the knobs for you ("
-           + velk::formatFrequency (r.frequencyHz) + ", " + juce::String (r.gainDb, 1)
-           + " dB), SKIP moves on. The EQ only changes when you press USE.";
+    auto text = r.title + "\n\nPick it, then HEAR solos just this area, USE turns the knobs for you ("
+                + velk::formatFrequency (r.frequencyHz) + ", " + juce::String (r.gainDb, 1)
+                + " dB), SKIP moves on. The EQ only changes when you press USE.";
+
+    // A status line cut short in its column is read whole here.
+    const auto status = statusText != nullptr ? statusText (listed[hoverPart]) : juce::String();
+
+    if (! statusFits (hoverPart, status))
+        text << "\n\n"
+             << status;
+
+    return text;
 }
 
 //==============================================================================
@@ -294,7 +346,7 @@ void InsightNote::drawCard (juce::Graphics& g)
     g.drawRect (1.0f, 1.0f, W - 4.0f, H - 4.0f, 1.0f);
 
     quorvelui::drawText (g, "REFERENCE", { 14.0f, 6.0f, 200.0f, 14.0f }, quorvelui::font (10.0f, 2, 0.14f), ink, juce::Justification::centredLeft);
-    drawFitted (g, cardLine(), { 14.0f, 20.0f, W - 28.0f, 16.0f }, quorvelui::font (11.0f), ink, juce::Justification::centredLeft, 1, 0.8f);
+    quorvelui::drawWrappedText (g, cardLine(), cardTextBox(), cardFont(), ink, juce::Justification::topLeft, cardSqueeze);
 
     if (processor.getReferenceLoader().getState() == velk::ReferenceLoader::State::measuring)
         return;
@@ -368,6 +420,6 @@ void InsightNote::drawColumn (juce::Graphics& g, int position, int area)
     drawFitted (g, headline (area), { x + 10.0f, 62.0f, cw - 20.0f, 66.0f }, quorvelui::font (17.5f, 2, 0.02f), ink, juce::Justification::topLeft, 2, 1.0f);
 
     const auto status = statusText != nullptr ? statusText (area) : juce::String();
-    drawFitted (g, status, { x + 10.0f, h - 58.0f, cw - 20.0f, 44.0f }, quorvelui::font (15.0f, 0, 0.02f), current ? palette::brick : ink.withAlpha ((juce::uint8) 0xeb), juce::Justification::bottomLeft, 2, 0.9f);
+    quorvelui::drawWrappedText (g, status, statusBox (position), statusFont(), current ? palette::brick : ink.withAlpha ((juce::uint8) 0xeb), juce::Justification::bottomLeft, statusSqueeze, statusLines);
 }
 } // namespace velkui

@@ -51,6 +51,13 @@ public:
     static constexpr int closeKey = -3;
     static constexpr int firstSkipMark = -10;
 
+    // Wrapped texts: the card's line and the columns' status lines.
+    static constexpr float cardSqueeze = 0.8f;
+    static constexpr float statusSqueeze = 0.9f;
+    static constexpr int statusLines = 2;
+    static juce::Font cardFont();
+    static juce::Font statusFont();
+
 private:
     friend struct InsightNoteTestAccess;
 
@@ -61,6 +68,11 @@ private:
     juce::Rectangle<float> switchOffBox() const;
     juce::Rectangle<float> chooseBox() const;
     juce::Rectangle<float> closeBox() const;
+    juce::Rectangle<float> cardTextBox() const; // in the card's units
+    juce::Rectangle<float> statusBox (int position) const;
+    bool isMeasuringReference() const;
+    bool cardLineFits() const;
+    bool statusFits (int position, const juce::String& status) const;
 
     bool isAreaView() const;
     juce::String listenStatus() const;

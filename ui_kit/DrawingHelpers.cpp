@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace quorvelui
 {
@@ -22,6 +23,132 @@ void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<floa
     g.setFont (font);
     g.setColour (colour);
     g.drawText (text, area, justification, false);
+}
+
+//==============================================================================
+namespace
+{
+    const juce::String ellipsis = juce::String::fromUTF8 ("\xe2\x80\xa6");
+
+    /** The longest start of the text that fits the width, in whole characters (at least one). */
+    int charactersThatFit (const juce::String& text, const juce::Font& font, float width)
+    {
+        int count = 1;
+
+        while (count < text.length() && font.getStringWidthFloat (text.substring (0, count + 1)) <= width)
+            ++count;
+
+        return count;
+    }
+
+    juce::StringArray breakIntoLines (const juce::String& text, const juce::Font& font, float width)
+    {
+        juce::StringArray words;
+        words.addTokens (text.trim(), " ", {});
+        words.removeEmptyStrings();
+
+        juce::StringArray lines;
+        juce::String line;
+
+        for (auto word : words)
+        {
+            const auto joined = line.isEmpty() ? word : line + " " + word;
+
+            if (font.getStringWidthFloat (joined) <= width)
+            {
+                line = joined;
+                continue;
+            }
+
+            if (line.isNotEmpty())
+                lines.add (line);
+
+            // A word wider than a whole line is broken where it must.
+            while (font.getStringWidthFloat (word) > width && word.length() > 1)
+            {
+                const auto n = charactersThatFit (word, font, width);
+                lines.add (word.substring (0, n));
+                word = word.substring (n);
+            }
+
+            line = word;
+        }
+
+        if (line.isNotEmpty())
+            lines.add (line);
+
+        return lines;
+    }
+} // namespace
+
+WrappedText wrapText (const juce::String& text, const juce::Font& font, float width, int maxLines, float minimumSqueeze)
+{
+    WrappedText result;
+    maxLines = juce::jmax (1, maxLines);
+
+    if (width <= 0.0f || text.trim().isEmpty())
+        return result;
+
+    for (const auto squeeze : { 1.0f, juce::jlimit (0.1f, 1.0f, minimumSqueeze) })
+    {
+        result.squeeze = squeeze;
+        result.lines = breakIntoLines (text, font, width / squeeze);
+
+        if (result.lines.size() <= maxLines)
+            return result;
+    }
+
+    // Still too long: keep what fits and end the last line in an ellipsis.
+    result.complete = false;
+    result.lines.removeRange (maxLines, result.lines.size());
+    auto last = result.lines[maxLines - 1];
+    const auto room = width / result.squeeze;
+
+    while (last.isNotEmpty() && font.getStringWidthFloat (last.trimEnd() + ellipsis) > room)
+        last = last.dropLastCharacters (1);
+
+    result.lines.set (maxLines - 1, last.trimEnd() + ellipsis);
+    return result;
+}
+
+int linesThatFit (const juce::Font& font, float height)
+{
+    return juce::jmax (1, (int) std::floor (height / juce::jmax (1.0f, font.getHeight())));
+}
+
+bool drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, const juce::Font& font, juce::Colour colour, juce::Justification justification, float minimumSqueeze, int maxLines)
+{
+    const auto lines = juce::jmin (linesThatFit (font, box.getHeight()), maxLines > 0 ? maxLines : std::numeric_limits<int>::max());
+    const auto wrapped = wrapText (text, font, box.getWidth(), lines, minimumSqueeze);
+    const auto lineHeight = font.getHeight();
+    const auto total = lineHeight * (float) wrapped.lines.size();
+    auto y = box.getY();
+
+    if (justification.testFlags (juce::Justification::verticallyCentred))
+        y += (box.getHeight() - total) * 0.5f;
+    else if (justification.testFlags (juce::Justification::bottom))
+        y += box.getHeight() - total;
+
+    const auto horizontal = juce::Justification (justification.getOnlyHorizontalFlags() | juce::Justification::verticallyCentred);
+    g.setFont (font);
+    g.setColour (colour);
+
+    for (const auto& line : wrapped.lines)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        auto lineBox = juce::Rectangle<float> (box.getX(), y, box.getWidth(), lineHeight);
+
+        if (wrapped.squeeze < 1.0f)
+        {
+            g.addTransform (juce::AffineTransform::scale (wrapped.squeeze, 1.0f, box.getX(), y));
+            lineBox.setWidth (box.getWidth() / wrapped.squeeze);
+        }
+
+        g.drawText (line, lineBox, horizontal, false);
+        y += lineHeight;
+    }
+
+    return wrapped.complete;
 }
 
 //==============================================================================

@@ -16,6 +16,28 @@ juce::Point<float> pointAt (juce::Point<float> centre, float radius, float angle
 /** Draws the text on one line into the area, without an ellipsis. */
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour, juce::Justification justification);
 
+/** A text broken into lines that fit a width. */
+struct WrappedText
+{
+    juce::StringArray lines;
+    float squeeze = 1.0f; // horizontal scale the lines are drawn at
+    bool complete = true; // false: the last line was cut and ends in an ellipsis
+};
+
+/** Breaks the text at spaces into lines no wider than the width (a word wider
+    than a whole line is broken where it must), at most maxLines of them. When it
+    needs more, the lines are tried squeezed down to minimumSqueeze; when it still
+    needs more, the last line is cut and ends in an ellipsis. */
+WrappedText wrapText (const juce::String& text, const juce::Font& font, float width, int maxLines, float minimumSqueeze = 1.0f);
+
+/** How many lines of the font the height holds (at least one). */
+int linesThatFit (const juce::Font& font, float height);
+
+/** Draws the text wrapped into the box: as many lines as it holds, one per font
+    height, placed in the box by the justification's vertical part and each line
+    by its horizontal part. Returns false when the text did not fit whole. */
+bool drawWrappedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, const juce::Font& font, juce::Colour colour, juce::Justification justification, float minimumSqueeze = 1.0f, int maxLines = 0);
+
 /** One layer of a soft shadow: a shape grown around the area, in black at alpha. */
 struct ShadowLayer
 {

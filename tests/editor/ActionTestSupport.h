@@ -134,12 +134,13 @@ inline juce::Point<float> rowPoint (const velkui::FocusMenu& menu, int row)
     return { -1.0f, -1.0f };
 }
 
-/** Picks a row of the open list as a click does. Returns false when the row cannot be picked. */
+/** Picks a row of the open list as a click does. Returns false when the row cannot
+    be picked, also when it lies outside the window (the menu covers the canvas). */
 inline bool pickRow (velkui::FocusMenu& menu, int row)
 {
     const auto p = rowPoint (menu, row);
 
-    if (p.x < 0.0f)
+    if (p.x < 0.0f || ! menu.getLocalBounds().toFloat().contains (p))
         return false;
 
     menu.mouseDown (mouseEventWith (menu, p, juce::ModifierKeys::leftButtonModifier));

@@ -207,7 +207,8 @@ TEST_F (ReferenceActions, ReferenceListRowsAndTheLineSwitchThatIsSaved)
     rows.set (2, juce::String::fromUTF8 ("Change reference\xe2\x80\xa6"));
     EXPECT_EQ (menu.items, rows);
     EXPECT_TRUE (menu.ticks.isEmpty());
-    EXPECT_FLOAT_EQ (menu.listArea.getY(), (float) Access::referenceButton (e).getBottom() + 4.0f);
+    // The bar sits low on the canvas: the list opens over it, inside the window.
+    EXPECT_FLOAT_EQ (menu.listArea.getBottom(), (float) Access::referenceButton (e).getY() - 4.0f);
 
     // The graph draws the line only while "refLine" holds.
     auto& graph = Access::graph (e);

@@ -4,6 +4,7 @@
 #include "panels/FocusDisplay.h"
 #include "processor/Vk05AudioProcessor.h"
 #include "tests/panels/PanelTestSupport.h"
+#include "ui_kit/DrawingHelpers.h"
 #include "ui_kit/Palette.h"
 
 namespace
@@ -406,3 +407,55 @@ TEST_F (ReferenceBarTest, NotApplyingDimsOnlyIconAndText)
     EXPECT_GT (vk05uitest::countPixelsNear (full, palette::ledGreen, 40), vk05uitest::countPixelsNear (dimmed, palette::ledGreen, 40));
 }
 } // namespace
+
+//==============================================================================
+TEST_F (ReferenceBarTest, CutTextsAndFailuresAreReadWholeInTheTooltip)
+{
+    bar.setBounds (0, 0, 268, 36); // the bar's size on the canvas
+    bar.setTooltip ("Load one.");
+
+    // The longest failure the loader writes does not fit the bar: its tooltip
+    // holds it whole, and says the close mark removes the reference still loaded.
+    const juce::String longest ("The Vorlo EQ couldn't read this file. If it came from a streaming service it's copy-protected: use a bought download or a CD rip.");
+    bar.failed = true;
+    bar.loaderText = longest;
+    bar.referenceName = "Old Ref";
+    EXPECT_FALSE (bar.displayTextFits());
+    EXPECT_TRUE (bar.getTooltip().startsWith (longest)) << bar.getTooltip();
+    EXPECT_TRUE (bar.getTooltip().contains ("Old Ref")) << bar.getTooltip();
+
+    bar.mouseMove (panelMouse (bar, { 255.0f, 18.0f })); // over the close mark
+    EXPECT_EQ (bar.getTooltip(), "Remove the reference Old Ref.");
+    bar.mouseMove (panelMouse (bar, { 100.0f, 18.0f }));
+
+    // A shorter failure wraps onto the bar's two lines.
+    bar.loaderText = "The Vorlo EQ couldn't read this file. Try exporting it again.";
+    EXPECT_TRUE (bar.displayTextFits());
+    const auto wrapped = quorvelui::wrapText (bar.getDisplayText(), vorloui::ReferenceBar::textFont(), bar.displayTextBox().getWidth(), 2, 0.8f);
+    EXPECT_EQ (wrapped.lines.size(), 2);
+
+    // Without a failure: the usual tooltip, or the whole name when it is cut.
+    bar.failed = false;
+    EXPECT_EQ (bar.getTooltip(), "Load one.");
+    bar.referenceName = juce::String::repeatedString ("A very long record name ", 6);
+    EXPECT_FALSE (bar.displayTextFits());
+    EXPECT_TRUE (bar.getTooltip().contains (bar.referenceName)) << bar.getTooltip();
+    bar.referenceName = {};
+    EXPECT_TRUE (bar.displayTextFits());
+    EXPECT_EQ (bar.getTooltip(), "Load one.");
+
+    // The wrapped failure is drawn on both lines of the screen.
+    bar.failed = true;
+    bar.loaderText = "The Vorlo EQ couldn't read this file. Try exporting it again.";
+    const auto image = bar.createComponentSnapshot (bar.getLocalBounds(), true, 2.0f);
+    EXPECT_TRUE (vk05uitest::writePng (image, "panel_reference_bar_wrapped_failure"));
+    int upper = 0, lower = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 34 * 2; x < image.getWidth(); ++x)
+            if (isGreen (image.getPixelAt (x, y)))
+                ++(y < image.getHeight() / 2 ? upper : lower);
+
+    EXPECT_GT (upper, 100);
+    EXPECT_GT (lower, 100);
+}

@@ -53,9 +53,12 @@ TEST_F (FocusMenuTest, ListSitsUnderItsAnchorAndStaysInsideTheWindow)
     // Three items: 8 + 28 + 9 + 28 px high.
     const Case cases[] {
         { { 40, 30, 200, 20 }, { 40.0f, 54.0f, 200.0f, 73.0f } },
-        { { 40, 30, 60, 20 }, { 40.0f, 54.0f, 170.0f, 73.0f } },   // narrow anchor: 170 px list
-        { { 580, 30, 20, 20 }, { 422.0f, 54.0f, 170.0f, 73.0f } }, // 20 px from the right: ends 8 px inside
-        { { 400, 300, 250, 20 }, { 342.0f, 324.0f, 250.0f, 73.0f } },
+        { { 40, 30, 60, 20 }, { 40.0f, 54.0f, 170.0f, 73.0f } },      // narrow anchor: 170 px list
+        { { 580, 30, 20, 20 }, { 422.0f, 54.0f, 170.0f, 73.0f } },    // 20 px from the right: ends 8 px inside
+        { { 400, 300, 250, 20 }, { 342.0f, 223.0f, 250.0f, 73.0f } }, // no room below: above the anchor
+        { { 40, 340, 60, 20 }, { 40.0f, 263.0f, 170.0f, 73.0f } },    // the bottom edge of the window
+        { { 40, 360, 60, 30 }, { 40.0f, 283.0f, 170.0f, 73.0f } },    // anchored over the window's edge
+        { { -50, 30, 60, 20 }, { 8.0f, 54.0f, 170.0f, 73.0f } },      // left of the window: moved in
     };
 
     for (const auto& c : cases)
@@ -69,6 +72,31 @@ TEST_F (FocusMenuTest, ListSitsUnderItsAnchorAndStaysInsideTheWindow)
 
     menu.show ({ 10, 10, 100, 20 }, {}, {}, nullptr);
     EXPECT_EQ (menu.listArea.getHeight(), 8.0f); // an empty list is only its padding
+}
+
+TEST_F (FocusMenuTest, ATallListShiftsUpToFitAndAWideOneGrowsToItsRows)
+{
+    juce::StringArray ten;
+
+    for (int i = 0; i < 10; ++i)
+        ten.add ("Row " + juce::String (i));
+
+    // 8 + 10 x 28 = 288 px: neither below nor above a mid-height anchor has room.
+    menu.show ({ 40, 150, 60, 20 }, ten, {}, nullptr);
+    EXPECT_EQ (menu.listArea, juce::Rectangle<float> (40.0f, 104.0f, 170.0f, 288.0f));
+
+    // A long row widens the list past 170 px, its tick column kept free.
+    const juce::String longRow ("Learn its usual level again");
+    menu.show ({ 40, 30, 60, 20 }, { "#LF DYN", longRow }, { false, true }, nullptr);
+    const auto textWidth = velkui::FocusMenu::itemFont().getStringWidthFloat (longRow.toUpperCase());
+    EXPECT_GT (menu.listArea.getWidth(), 170.0f);
+    EXPECT_GE (menu.listArea.getWidth() - 8.0f - 10.0f - velkui::FocusMenu::tickColumn, textWidth);
+    EXPECT_LE (menu.listArea.getWidth() - 8.0f - 10.0f - velkui::FocusMenu::tickColumn, textWidth + 4.0f);
+
+    // Never wider than the component allows.
+    menu.show ({ 40, 30, 60, 20 }, { "#" + juce::String::repeatedString ("Very long file name ", 12) }, {}, nullptr);
+    EXPECT_EQ (menu.listArea.getX(), 8.0f);
+    EXPECT_EQ (menu.listArea.getWidth(), 584.0f);
 }
 
 TEST_F (FocusMenuTest, OnlyRowsArePickable)

@@ -8,6 +8,7 @@
 #include "processor/Vk05AudioProcessor.h"
 #include "tests/panels/InsightTestData.h"
 #include "tests/support/ProcessorHarness.h"
+#include "ui_kit/DrawingHelpers.h"
 #include "ui_kit/Palette.h"
 
 #include <vector>
@@ -415,3 +416,94 @@ TEST_F (InsightNoteTest, ListenProgressFillsTheTrackInBrick)
     EXPECT_EQ (data::countPixelsNear (image, { 12, 74, 500, 4 }, quorvelui::palette::brick, 40), 0);
 }
 } // namespace
+
+//==============================================================================
+// The longest texts the card and the status lines are given wrap inside their
+// boxes; what still does not fit is read whole in the tooltip.
+TEST_F (InsightNoteTest, CardAndStatusTextsWrapAndTheRestIsInTheTooltip)
+{
+    strip.referenceFlag = true;
+    auto& loader = processor.getReferenceLoader();
+    const auto W = 524.0f / note.scale, H = 198.0f / note.scale;
+    const auto cardFont = velkui::InsightNote::cardFont();
+    const auto cardLines = [&] (float bottom)
+    { return quorvelui::wrapText (Access::cardLine (note), cardFont, W - 28.0f, quorvelui::linesThatFit (cardFont, bottom - 22.5f), 0.8f); };
+
+    // The invitation: whole, on two lines above the keys, so no tooltip.
+    auto wrapped = cardLines (H - 30.0f);
+    EXPECT_TRUE (wrapped.complete);
+    EXPECT_EQ (wrapped.lines.size(), 2);
+    EXPECT_EQ (wrapped.lines.joinIntoString (" "), Access::cardLine (note));
+    EXPECT_EQ (note.getTooltip(), "");
+    auto image = render ("insight_note_reference_card_wrapped");
+    EXPECT_GT (data::countPixelsNear (image, { 20, 50, 480, 14 }, juce::Colour (0xff3a332a), 60), 30); // the second line
+
+    // The longest failure of the loader wraps whole too.
+    loader.start ("/nonexistent-folder/missing.wav");
+    ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                      { return loader.getState() == velk::ReferenceLoader::State::failed; }));
+    const juce::String longest ("The Vorlo EQ couldn't read this file. If it came from a streaming service it's copy-protected: use a bought download or a CD rip.");
+    EXPECT_TRUE (quorvelui::wrapText (longest, cardFont, W - 28.0f, quorvelui::linesThatFit (cardFont, H - 30.0f - 22.5f), 0.8f).complete);
+    EXPECT_TRUE (cardLines (H - 30.0f).complete);
+    EXPECT_EQ (note.getTooltip(), "");
+
+    // A file name too long for the card: cut there, whole in the tooltip.
+    loader.start ("/nonexistent-folder/" + juce::String::repeatedString ("A very long name for a record ", 30) + ".wav");
+    ASSERT_TRUE (vk05uitest::waitFor ([&]
+                                      { return loader.getState() == velk::ReferenceLoader::State::failed; }));
+    Vk05ProcessorTestAccess::setLoaderState (loader, velk::ReferenceLoader::State::measuring, 0.5f);
+    EXPECT_FALSE (cardLines (H - 8.0f).complete);
+    EXPECT_EQ (note.getTooltip(), Access::cardLine (note));
+
+    // Status lines: the longest the editor writes fit their two lines.
+    strip.referenceFlag = false;
+    listenedTo (data::set (data::areaResult (120.0f, -4.0f, "Boomy"), data::areaResult (900.0f, -3.0f, "Boxy"), data::areaResult (6000.0f, -3.0f, "Harsh")));
+
+    for (const auto* status : { "BANDS BUSY: USE MOVES HMID HERE", "HMID 2.5k TO 10 O'CLOCK, HF DOWN", "HMID 2.5k, DYN ON", "HEARING JUST THIS AREA", "BANDS BUSY: FREE ONE UP" })
+    {
+        SCOPED_TRACE (status);
+        EXPECT_TRUE (quorvelui::wrapText (status, velkui::InsightNote::statusFont(), 164.0f - 20.0f, 2, 0.9f).complete);
+        note.statusText = [status] (int)
+        { return juce::String (status); };
+        note.mouseMove (mouseEventAt (note, column0));
+        EXPECT_FALSE (note.getTooltip().contains (status)); // it fits: not repeated
+    }
+
+    // One that does not fit is read whole in its column's tooltip.
+    const auto tooLong = juce::String::repeatedString ("STATUS ", 12).trim();
+    note.statusText = [tooLong] (int)
+    { return tooLong; };
+    note.mouseMove (mouseEventAt (note, column1));
+    EXPECT_TRUE (note.getTooltip().endsWith (tooLong)) << note.getTooltip();
+}
+
+TEST_F (InsightNoteTest, HiddenCardKeysDoNothingWhileMeasuring)
+{
+    strip.referenceFlag = true;
+    int chosen = 0, closed = 0;
+    note.onChooseReference = [&]
+    { ++chosen; };
+    note.onCloseReference = [&]
+    { ++closed; };
+
+    auto& loader = processor.getReferenceLoader();
+    Vk05ProcessorTestAccess::setLoaderState (loader, velk::ReferenceLoader::State::measuring, 0.3f);
+
+    for (const auto p : { chooseKey, closeKey })
+    {
+        note.mouseMove (mouseEventAt (note, p));
+        EXPECT_EQ (note.hoverPart, velkui::InsightNote::nothing);
+        EXPECT_EQ (note.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+        note.mouseUp (mouseEventAt (note, p));
+    }
+
+    EXPECT_EQ (chosen, 0);
+    EXPECT_EQ (closed, 0);
+
+    // Drawn again once the measurement ends, and they answer again.
+    Vk05ProcessorTestAccess::setLoaderState (loader, velk::ReferenceLoader::State::idle, 0.0f);
+    note.mouseUp (mouseEventAt (note, chooseKey));
+    note.mouseUp (mouseEventAt (note, closeKey));
+    EXPECT_EQ (chosen, 1);
+    EXPECT_EQ (closed, 1);
+}

@@ -207,3 +207,42 @@ TEST (DrawingHelpersTest, WithAlphaRoundsAndLimits)
     EXPECT_EQ (quorvelui::withAlpha (juce::Colours::white, -0.2f).getAlpha(), 0);
 }
 } // namespace
+
+TEST (DrawingHelpersTest, WrappedTextBreaksAtSpacesAndSaysWhenItIsCut)
+{
+    const juce::Font font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    const juce::String text ("one two three four five six seven eight nine ten");
+    const auto width = font.getStringWidthFloat ("one two three") + 1.0f;
+
+    const auto whole = quorvelui::wrapText (text, font, width, 10);
+    EXPECT_TRUE (whole.complete);
+    EXPECT_EQ (whole.squeeze, 1.0f);
+    EXPECT_EQ (whole.lines.joinIntoString (" "), text); // nothing lost, nothing added
+    EXPECT_EQ (whole.lines[0], "one two three");
+
+    for (const auto& line : whole.lines)
+        EXPECT_LE (font.getStringWidthFloat (line), width) << line;
+
+    // Too few lines: the last one ends in an ellipsis and still fits.
+    const auto cut = quorvelui::wrapText (text, font, width, 2);
+    EXPECT_FALSE (cut.complete);
+    ASSERT_EQ (cut.lines.size(), 2);
+    EXPECT_TRUE (cut.lines[1].endsWith (juce::String::fromUTF8 ("\xe2\x80\xa6")));
+    EXPECT_LE (font.getStringWidthFloat (cut.lines[1]), width);
+
+    // A squeeze that lets it fit is used before anything is cut.
+    const auto twoWords = quorvelui::wrapText ("one two", font, font.getStringWidthFloat ("one two") * 0.9f, 1, 0.8f);
+    EXPECT_TRUE (twoWords.complete);
+    EXPECT_EQ (twoWords.squeeze, 0.8f);
+    EXPECT_EQ (twoWords.lines, juce::StringArray ({ "one two" }));
+
+    // A word longer than a whole line is broken where it must.
+    const auto longWord = quorvelui::wrapText ("abcdefghijklmnopqrstuvwxyz", font, font.getStringWidthFloat ("abcdefgh"), 10);
+    EXPECT_TRUE (longWord.complete);
+    EXPECT_GT (longWord.lines.size(), 2);
+    EXPECT_EQ (longWord.lines.joinIntoString (""), "abcdefghijklmnopqrstuvwxyz");
+
+    EXPECT_TRUE (quorvelui::wrapText ("", font, 100.0f, 1).lines.isEmpty());
+    EXPECT_EQ (quorvelui::linesThatFit (font, 44.0f), 3);
+    EXPECT_EQ (quorvelui::linesThatFit (font, 5.0f), 1);
+}
