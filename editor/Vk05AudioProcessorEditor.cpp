@@ -221,7 +221,3 @@ juce::Rectangle<int> Vk05AudioProcessorEditor::sizeForStoredWidth (int storedWid
     return { width, vk05layout::heightForWidth (width) };
 }
 
-juce::String Vk05AudioProcessorEditor::formatMs (double milliseconds)
-{
-    return juce::String (milliseconds, milliseconds < 10.0 ? 2 : 1);
-}

@@ -159,9 +159,6 @@ public:
     void writeActionLog (const juce::String& text);
     void writeFindLine();
 
-    /** Milliseconds as text: two decimals below 10, one from 10 up. */
-    static juce::String formatMs (double milliseconds);
-
     /** The window size for a stored width: 780 x 562 when none is stored. */
     static juce::Rectangle<int> sizeForStoredWidth (int storedWidth);
 
