@@ -220,4 +220,3 @@ juce::Rectangle<int> Vk05AudioProcessorEditor::sizeForStoredWidth (int storedWid
     const int width = vk05layout::widthForStored (storedWidth);
     return { width, vk05layout::heightForWidth (width) };
 }
-
