@@ -439,28 +439,52 @@ void Graph::paint (juce::Graphics& g)
     drawTexts (g);
 }
 
+juce::Point<float> Graph::devicePixelOffset (float physicalScale) const
+{
+    // Where this component's origin falls between device pixels: its origin in
+    // the top-level component, through every transform on the way, times the
+    // display's scale (the physical scale over the components' own).
+    const auto* top = getTopLevelComponent();
+
+    if (top == nullptr || top == this || physicalScale <= 0.0f)
+        return {};
+
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const auto unit = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)) - origin;
+    const auto componentScale = unit.getDistanceFromOrigin();
+
+    if (componentScale <= 0.0f)
+        return {};
+
+    const auto device = origin * (physicalScale / componentScale);
+    return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
+}
+
 void Graph::drawBackground (juce::Graphics& g)
 {
     // Screen, grid and axis texts only change with the size: drawn once into
-    // an image at the physical pixel scale, then copied.
+    // an image laid on the device's own pixels, then copied pixel for pixel,
+    // so the copy looks as drawing them would.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    const auto offset = devicePixelOffset (scale);
+    const auto pixels = (getLocalBounds().toFloat() * scale + offset).getSmallestIntegerContainer().withZeroOrigin();
 
     if (pixels.isEmpty())
         return;
 
-    if (background.getBounds() != pixels.withZeroOrigin() || backgroundScale != scale)
+    if (background.getBounds() != pixels || backgroundScale != scale || backgroundOffset != offset)
     {
         background = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
         backgroundScale = scale;
+        backgroundOffset = offset;
         juce::Graphics cache (background);
-        cache.addTransform (juce::AffineTransform::scale (scale));
+        cache.addTransform (juce::AffineTransform::scale (scale).translated (offset));
         drawScreen (cache);
         drawGrid (cache);
         drawAxisLabels (cache);
     }
 
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageTransformed (background, juce::AffineTransform::translation (-offset).scaled (1.0f / scale));
 }
 
 void Graph::drawScreen (juce::Graphics& g)

@@ -165,6 +165,7 @@ private:
     void layoutLabels (const vk05::ChainCoeffs& coefficients);
 
     void drawBackground (juce::Graphics& g);
+    juce::Point<float> devicePixelOffset (float physicalScale) const;
     void drawScreen (juce::Graphics& g);
     void drawGrid (juce::Graphics& g);
     void drawAxisLabels (juce::Graphics& g);
@@ -209,6 +210,7 @@ private:
     std::array<bool, vk05::numBands> labelBelow {};
     juce::Image background;
     float backgroundScale = 0.0f;
+    juce::Point<float> backgroundOffset;
     juce::Font frequencyFont, gainFont, regionFont, handleFont, readoutFont, cutFont, noticeFont, waitingFont;
 
     friend struct GraphTestAccess;
