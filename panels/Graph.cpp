@@ -326,16 +326,37 @@ void Graph::setSpectra (const Vk05AudioProcessor::DisplaySpectra& spectra)
     repaint();
 }
 
+int Graph::dynamicSwitches() const
+{
+    int switches = 0;
+
+    for (int band = 0; band < vk05::numBands; ++band)
+        if (bands[(size_t) band].dyn.get() > 0.5f)
+            switches |= 1 << band;
+
+    return switches;
+}
+
 bool Graph::animate()
 {
     const auto target = processor.getFilterChainSpec();
+    const auto dynamics = dynamicSwitches();
 
     if (! hasDrawnChain)
     {
         drawnChain = target;
         hasDrawnChain = true;
+        drawnDynamics = dynamics;
         return false;
     }
+
+    // A switch (on, HPF IN, LPF IN, DYN) jumps at once, from a click, an undo
+    // or the host alike: it is drawn on this tick, not at the next idle repaint.
+    bool switched = dynamics != drawnDynamics || drawnChain.voicing != target.voicing;
+    drawnDynamics = dynamics;
+
+    for (int i = 0; i < vk05::FilterChainSpec::numSections; ++i)
+        switched = switched || ! sameKindAndSwitch (drawnChain.filters[(size_t) i], target.filters[(size_t) i]);
 
     bool moving = false;
 
@@ -354,7 +375,7 @@ bool Graph::animate()
 
     drawnChain.voicing = target.voicing;
 
-    if (moving)
+    if (moving || switched)
         repaint();
 
     return moving;
