@@ -170,7 +170,28 @@ void Vk05AudioProcessorEditor::attachConsoleKnob (juce::Slider& slider, const ju
     }
 
     sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, parameterId, slider));
+
+    const auto index = sliderAttachments.size() - 1;
+    const AttachmentSlot slot = [this, index]() -> AttachmentPtr&
+    { return sliderAttachments[index]; };
+    watchKnobGestures (slider, parameterId, slot);
     content.addAndMakeVisible (slider);
+}
+
+void Vk05AudioProcessorEditor::watchKnobGestures (juce::Slider& slider, const juce::String& parameterId, AttachmentSlot slot)
+{
+    auto* parameter = processor.parameters.getParameter (parameterId);
+
+    if (parameter == nullptr)
+        return;
+
+    knobGestures.watch (
+        slider,
+        *parameter,
+        [slot]
+        { slot().reset(); },
+        [this, slot, &slider, parameterId]
+        { slot() = std::make_unique<AttachmentPtr::element_type> (processor.parameters, parameterId, slider); });
 }
 
 void Vk05AudioProcessorEditor::wireControls()

@@ -22,6 +22,8 @@ bool referenceApplies (int focus) noexcept
 //==============================================================================
 void Vk05AudioProcessorEditor::timerCallback()
 {
+    knobGestures.checkShowing();
+
     if (! windowShown)
     {
         showWindowStep();

@@ -143,7 +143,7 @@ void Vk05AudioProcessorEditor::showWindowStep()
 
         showing = true;
         trace (processor, "editor: text input context unchanged (no window yet); background preload: " + quorvelui::Fonts::getWarmUpNote());
-        trace (processor, "editor: fonts warm after " + juce::String (now - waitStartMs, 0) + " ms waiting; showing the window");
+        trace (processor, "editor: fonts warm after " + juce::String (juce::roundToInt (now - waitStartMs)) + " ms waiting; showing the window");
 
         for (auto* child : content.getChildren())
         {

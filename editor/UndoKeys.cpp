@@ -40,8 +40,10 @@ bool Vk05AudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     const bool redo = mods.isShiftDown();
     auto& undo = processor.getUndo();
 
-    // Undoing under the user's hand would fight the drag: the key waits for its end.
-    if (undo.isGestureOpen())
+    // Undoing under the user's hand would fight the drag, so the key is dropped
+    // while this window's knobs or graph hold a gesture. Gestures that others
+    // began (a host, a control surface) do not hold it back.
+    if (knobGestures.anyOpen() || graph.isHoldingGestures())
     {
         trace (processor, juce::String (redo ? "redo" : "undo") + " (ignored while a control is held)");
         return true;

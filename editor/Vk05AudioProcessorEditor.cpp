@@ -113,6 +113,12 @@ Vk05AudioProcessorEditor::Vk05AudioProcessorEditor (Vk05AudioProcessor& p)
 
     inputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, "input", inputKnob);
     outputAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, "output", outputKnob);
+    const AttachmentSlot inputSlot = [this]() -> AttachmentPtr&
+    { return inputAttachment; };
+    const AttachmentSlot outputSlot = [this]() -> AttachmentPtr&
+    { return outputAttachment; };
+    watchKnobGestures (inputKnob, "input", inputSlot);
+    watchKnobGestures (outputKnob, "output", outputSlot);
 
     for (auto* knob : { &freqKnob, &gainKnob, &widthKnob })
         applyPopupWhileDragging (*knob, content);
@@ -170,8 +176,9 @@ Vk05AudioProcessorEditor::~Vk05AudioProcessorEditor()
     trace (processor, "editor: closed");
     writeActionLog ("EDITOR CLOSED");
 
-    // A drag cut short by the closing window must not leave the undo waiting for its end.
-    processor.getUndo().closeOpenGestures();
+    // A knob held while the window closes never gets its release: the host must
+    // not be left with the parameter touched, nor the undo waiting for the end.
+    knobGestures.endAllForClosing();
 
     processor.setEditorOpen (false);
     processor.clearAuditionActive();
@@ -212,9 +219,4 @@ juce::Rectangle<int> Vk05AudioProcessorEditor::sizeForStoredWidth (int storedWid
 {
     const int width = vk05layout::widthForStored (storedWidth);
     return { width, vk05layout::heightForWidth (width) };
-}
-
-juce::String Vk05AudioProcessorEditor::formatMs (double milliseconds)
-{
-    return juce::String (milliseconds, milliseconds < 10.0 ? 2 : 1);
 }

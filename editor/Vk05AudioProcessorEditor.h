@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/KnobGestures.h"
 #include "editor/Layout.h"
 #include "panels/ConsoleKeys.h"
 #include "panels/FocusDisplay.h"
@@ -118,6 +119,10 @@ public:
     void installPanelCallbacks();
     void attachConsoleKnob (juce::Slider& slider, const juce::String& parameterId, juce::Colour cap, const juce::String& marks, int ticks, float markSize, const juce::String& tooltip);
     void wireControls();
+    /** Where a knob's attachment is kept, found afresh each time (the list may grow). */
+    using AttachmentPtr = std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>;
+    using AttachmentSlot = std::function<AttachmentPtr&()>;
+    void watchKnobGestures (juce::Slider& slider, const juce::String& parameterId, AttachmentSlot slot);
     void listenKeyClicked();
     void restartListening();
     void skipKeyClicked();
@@ -155,9 +160,6 @@ public:
     bool runStartupSlices();
     void writeActionLog (const juce::String& text);
     void writeFindLine();
-
-    /** Milliseconds as text: two decimals below 10, one from 10 up. */
-    static juce::String formatMs (double milliseconds);
 
     /** The window size for a stored width: 780 x 562 when none is stored. */
     static juce::Rectangle<int> sizeForStoredWidth (int storedWidth);
@@ -302,6 +304,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> bandKnobAttachments[3];
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> inputAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> outputAttachment;
+    KnobGestures knobGestures { *this }; // goes before the knobs and their attachments
     int selectedBand = -1;
     int hearArea = -1;
 

@@ -65,6 +65,9 @@ public:
     */
     void cancelDrag();
 
+    /** A drag holds a gesture open. */
+    bool isHoldingGestures() const noexcept { return openGestures[0] != nullptr || openGestures[1] != nullptr; }
+
     //==============================================================================
     /** Takes the display block's output spectrum and signal flag, and repaints. */
     void setSpectra (const Vk05AudioProcessor::DisplaySpectra& spectra);

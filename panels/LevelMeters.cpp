@@ -38,12 +38,12 @@ LevelBar::LevelBar()
 
 void LevelBar::update (float peak)
 {
-    // A broken peak reads as silence, and nothing reads above the top of the
-    // scale, so neither can hold the bar up for long.
+    // A broken peak reads as silence, so it cannot hold the bar up. An over
+    // keeps its own level: the bar falls from there, not from the top.
     if (! std::isfinite (peak))
         peak = 0.0f;
 
-    const auto level = peak > 0.00001f ? juce::jlimit (floorDb, 0.0f, 20.0f * std::log10 (peak)) : floorDb;
+    const auto level = peak > 0.00001f ? juce::jmax (floorDb, 20.0f * std::log10 (peak)) : floorDb;
 
     shownDb = juce::jmax (shownDb - fallPerTick, level);
 

@@ -186,6 +186,10 @@ void ParamUndo::applyChanges (const std::vector<Change>& changes, bool useAfter)
         p->beginChangeGesture();
         p->setValueNotifyingHost (useAfter ? c.after : c.before);
         p->endChangeGesture();
+
+        // A gesture someone else holds open meanwhile must not take the undo for its own edit.
+        if ((size_t) c.parameterIndex < snapshot.size())
+            snapshot[(size_t) c.parameterIndex] = p->getValue();
     }
 
     applying = wasApplying;

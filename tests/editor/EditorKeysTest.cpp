@@ -128,27 +128,6 @@ TEST (EditorUndoKeys, AStateLoadForgetsTheHistory)
     EXPECT_TRUE (trace.text().contains ("undo (nothing to undo)"));
 }
 
-TEST (EditorUndoKeys, IgnoredWhileAControlIsHeld)
-{
-    EditorFixture f;
-    auto& p = *f.processor;
-    auto* gain = p.parameters.getParameter ("b5_gain");
-    edit (p, "b5_gain", 0.3f);
-    const float before = gain->getValue();
-
-    gain->beginChangeGesture(); // a drag in progress
-    gain->setValueNotifyingHost (0.9f);
-    const float dragged = gain->getValue();
-    EXPECT_TRUE (f.editor->keyPressed (key ('z', ctrl)));
-    EXPECT_EQ (gain->getValue(), dragged); // not undone under the hand
-    gain->endChangeGesture();
-    vk05test::pumpMessages (20);
-
-    EXPECT_TRUE (f.editor->keyPressed (key ('z', ctrl)));
-    vk05test::pumpMessages (10);
-    EXPECT_EQ (gain->getValue(), before); // the drag is one step
-}
-
 TEST (EditorKeys, EscapeReachesAnOpenList)
 {
     EditorFixture f;

@@ -41,6 +41,59 @@ TEST (EditorStartup, WindowWaitsForTheFontsAtMostOneAndAHalfSeconds)
     quorvelui::Fonts::warmUpState = 2;
 }
 
+TEST (EditorStartup, TheFontWaitIsTracedInWholeMilliseconds)
+{
+    // Takes every trace line; other threads may write too.
+    struct Lines : juce::OutputStream
+    {
+        explicit Lines (std::shared_ptr<juce::StringArray> t, std::shared_ptr<juce::CriticalSection> l) : text (std::move (t)), lock (std::move (l)) {}
+
+        bool write (const void* data, size_t bytes) override
+        {
+            const juce::ScopedLock sl (*lock);
+            text->addLines (juce::String::fromUTF8 (static_cast<const char*> (data), (int) bytes));
+            written += (juce::int64) bytes;
+            return true;
+        }
+
+        void flush() override {}
+        bool setPosition (juce::int64) override { return false; }
+        juce::int64 getPosition() override { return written; }
+
+        std::shared_ptr<juce::StringArray> text;
+        std::shared_ptr<juce::CriticalSection> lock;
+        juce::int64 written = 0;
+    };
+
+    Vk05AudioProcessor processor;
+    waitForWarmFonts();
+    auto text = std::make_shared<juce::StringArray>();
+    auto lock = std::make_shared<juce::CriticalSection>();
+    processor.getTrace()->setOutputStream (std::make_unique<Lines> (text, lock));
+
+    quorvelui::Fonts::warmUpState = 1;
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
+    Access::tick (*editor);
+    quorvelui::Fonts::warmUpState = 2;
+    vk05platform::advanceClockForTesting (0.37);
+    Access::tick (*editor);
+    ASSERT_TRUE (Access::showing (*editor));
+
+    juce::String line;
+    {
+        const juce::ScopedLock sl (*lock);
+
+        for (const auto& l : *text)
+            if (l.contains ("editor: fonts warm after "))
+                line = l;
+    }
+
+    const auto number = line.fromFirstOccurrenceOf ("fonts warm after ", false, false).upToFirstOccurrenceOf (" ms waiting", false, false);
+    EXPECT_TRUE (number.isNotEmpty() && number.containsOnly ("0123456789")) << line;
+    editor.reset();
+    processor.getTrace()->setOutputStream (nullptr);
+}
+
 TEST (EditorStartup, ComponentsComeBackSixATick)
 {
     EditorFixture f;

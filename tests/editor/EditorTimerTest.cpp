@@ -3,6 +3,9 @@
 
 #include "tests/editor/ListenDriver.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace vk05edtest;
 
 namespace
@@ -66,12 +69,23 @@ TEST (EditorTimer, TheGraphGetsNewSpectraWhileAudioPlays)
     f.showWindow();
     ASSERT_FALSE (Access::graph (e).hasSignal);
 
-    AudioFeeder noise (*f.processor, AudioFeeder::noise());
+    // Display point p shows 20 * 1000^(p / 512) Hz: 1 kHz is point 290.
+    const auto pointOf = [] (double hz)
+    { return juce::roundToInt (512.0 * std::log (hz / 20.0) / std::log (1000.0)); };
+
+    AudioFeeder tone (*f.processor, AudioFeeder::sine (1000.0, 0.5f));
     vk05platform::advanceClockForTesting (6000.0);
-    EXPECT_TRUE (vk05uitest::waitFor ([&]
-                                      {
-                                          Access::tick (e);
-                                          return Access::graph (e).hasSignal; }));
+    const auto& db = Access::graph (e).outputDb;
+    const bool shown = vk05uitest::waitFor ([&]
+                                            {
+                                                Access::tick (e);
+                                                return Access::graph (e).hasSignal && db[pointOf (1000.0)] > db[pointOf (100.0)] + 30.0f; });
+    ASSERT_TRUE (shown) << "1 kHz " << db[pointOf (1000.0)] << " dB, 100 Hz " << db[pointOf (100.0)] << " dB";
+
+    // The tone is where the graph draws it, and stands well above the far ends.
+    const auto loudest = (int) (std::max_element (std::begin (db), std::end (db)) - std::begin (db));
+    EXPECT_NEAR (loudest, pointOf (1000.0), 8);
+    EXPECT_GT (db[pointOf (1000.0)], db[pointOf (10000.0)] + 30.0f);
 }
 
 TEST (EditorTimer, WithoutNewSpectraTheGraphRepaintsEveryTenthTick)

@@ -217,19 +217,6 @@ TEST (EditorLifecycle, ClosingSwitchesHearAndCompareOff)
     EXPECT_FALSE (Access::compareButton (*f.editor).getToggleState());
 }
 
-TEST (EditorLifecycle, ClosingDuringADragLeavesNoGestureOpen)
-{
-    EditorFixture f;
-    auto* gain = f.processor->parameters.getParameter ("b3_gain");
-    gain->beginChangeGesture();
-    gain->setValueNotifyingHost (0.7f);
-    ASSERT_TRUE (f.processor->getUndo().isGestureOpen());
-
-    f.editor.reset();
-    EXPECT_FALSE (f.processor->getUndo().isGestureOpen());
-    gain->endChangeGesture();
-}
-
 TEST (EditorLifecycle, ClosingWhileAReferenceIsMeasuredLeavesTheLoaderAlone)
 {
     const auto file = juce::File::createTempFile (".wav");

@@ -34,10 +34,10 @@ TEST (LevelBarTest, OneUpdateFromRest)
         { "just below the clip", 0.98f, -0.175f, 0 },
         { "clip at -0.096 dB", 0.989f, -0.096f, 60 },
         { "full scale", 1.0f, 0.0f, 60 },
-        { "over full scale", 2.0f, 0.0f, 60 }, // the top of the scale
-        { "huge", 1.0e30f, 0.0f, 60 },
-        { "largest float", std::numeric_limits<float>::max(), 0.0f, 60 },
-        { "NaN", std::numeric_limits<float>::quiet_NaN(), -100.0f, 0 }, // silence
+        { "over full scale", 2.0f, 6.02f, 60 }, // an over keeps its level above the scale
+        { "huge", 1.0e30f, 600.0f, 60 },
+        { "largest float", std::numeric_limits<float>::max(), 770.63f, 60 }, // still finite
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), -100.0f, 0 },      // silence
         { "infinity", inf, -100.0f, 0 },
         { "minus infinity", -inf, -100.0f, 0 },
     };
@@ -58,7 +58,7 @@ TEST (LevelBarTest, OneUpdateFromRest)
 
 TEST (LevelBarTest, FallHoldAndClipAfterOneFullScalePeak)
 {
-    for (const auto peak : { 1.0f, 1.0e30f })
+    for (const auto peak : { 1.0f })
     {
         SCOPED_TRACE (peak);
         velkui::LevelBar bar;
@@ -79,8 +79,31 @@ TEST (LevelBarTest, FallHoldAndClipAfterOneFullScalePeak)
             EXPECT_EQ (PanelAccess::clipTicks (bar), 60 - tick > 0 ? 60 - tick : 0) << tick;
         }
 
-        // Seventy-five updates later a huge peak holds nothing up.
+        // Seventy-five updates later the peak holds nothing up.
         EXPECT_EQ (velkui::meterSegments (PanelAccess::shownDb (bar)), 0);
+    }
+}
+
+TEST (LevelBarTest, AnOverFallsFromItsOwnLevel)
+{
+    // +6.02 dBFS, then silence: the bar is still full after five updates and leaves
+    // the top only once it has fallen below -1.71 dB.
+    struct Case
+    {
+        int silentUpdates;
+        int segments;
+    };
+
+    for (const auto c : { Case { 0, 14 }, Case { 5, 14 }, Case { 9, 14 }, Case { 10, 13 }, Case { 20, 11 } })
+    {
+        velkui::LevelBar bar;
+        bar.update (2.0f);
+
+        for (int i = 0; i < c.silentUpdates; ++i)
+            bar.update (0.0f);
+
+        EXPECT_NEAR (PanelAccess::shownDb (bar), 6.02f - 0.8f * (float) c.silentUpdates, 1.0e-3f) << c.silentUpdates;
+        EXPECT_EQ (velkui::meterSegments (PanelAccess::shownDb (bar)), c.segments) << c.silentUpdates;
     }
 }
 
