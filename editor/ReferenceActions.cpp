@@ -18,16 +18,60 @@ bool isRegularFile (const juce::String& path)
 //==============================================================================
 bool Vk05AudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return processor.focusUsesReference() && files.size() == 1
-           && Vk05AudioProcessor::isLoadableReferenceFile (files[0]) && isRegularFile (files[0]);
+    // The files are judged once per drag; the peer asks again for every
+    // component the drag crosses. Only the name is looked at here: a folder or
+    // a missing file is let through, and the loader says it couldn't find it.
+    if (files != draggedFiles)
+    {
+        draggedFiles = files;
+        draggedFilesLoadable = files.size() == 1 && Vk05AudioProcessor::isLoadableReferenceFile (files[0]);
+    }
+
+    const auto interested = draggedFilesLoadable && processor.focusUsesReference();
+
+    if (! interested)
+        forgetRefusedDrag (files);
+
+    return interested;
+}
+
+void Vk05AudioProcessorEditor::forgetRefusedDrag (const juce::StringArray& files)
+{
+    // JUCE's peer remembers the component under a refused drag and does not ask
+    // it again until a drag leaves it, so the next drop on the same spot would
+    // go nowhere. Once this question is answered, tell the peer the drag left.
+    if (refusedDragResetPending)
+        return;
+
+    refusedDragResetPending = true;
+    const juce::Component::SafePointer<Vk05AudioProcessorEditor> self (this);
+
+    juce::MessageManager::callAsync ([self, files]
+                                     {
+                                         if (self == nullptr)
+                                             return;
+
+                                         self->refusedDragResetPending = false;
+
+                                         if (auto* peer = self->getPeer())
+                                             peer->handleDragExit ({ files, {}, { -1, -1 } }); });
+}
+
+void Vk05AudioProcessorEditor::showDropHighlight (bool on)
+{
+    strip.fileDragOver = on;
+    referenceBar.dropHighlight = on;
+    strip.repaint();
+    note.repaint();
+    referenceBar.repaint();
 }
 
 void Vk05AudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
 {
-    strip.fileDragOver = false;
-    strip.repaint();
+    showDropHighlight (false);
+    draggedFiles.clear();
 
-    if (! files.isEmpty() && isRegularFile (files[0]))
+    if (! files.isEmpty())
         loadReferenceFile (juce::File (files[0]));
 }
 

@@ -56,14 +56,13 @@ bool Vk05AudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
 void Vk05AudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
-    strip.fileDragOver = true;
-    strip.repaint();
+    showDropHighlight (true);
 }
 
 void Vk05AudioProcessorEditor::fileDragExit (const juce::StringArray&)
 {
-    strip.fileDragOver = false;
-    strip.repaint();
+    showDropHighlight (false);
+    draggedFiles.clear();
 }
 
 //==============================================================================

@@ -135,6 +135,8 @@ public:
     void showReferenceMenu();
     void referenceClicked();
     void referenceChosen (const juce::File& result); // the chooser's result, or an empty file when cancelled
+    void forgetRefusedDrag (const juce::StringArray& files);
+    void showDropHighlight (bool on); // on the reference bar and the note, where a file is dropped
 
     /** Where a list opens under a component of the canvas: its bounds, through its transform. */
     static juce::Rectangle<int> menuAnchor (const juce::Component& anchor);
@@ -226,6 +228,9 @@ private:
     juce::TextButton moreButton;
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool referencePanelShown = false;
+    juce::StringArray draggedFiles; // the files of the drag in progress, judged once
+    bool draggedFilesLoadable = false;
+    bool refusedDragResetPending = false;
     velkui::ListenStatus listenStatus;
     velkui::Graph graph;
     velkui::InsightStrip strip;

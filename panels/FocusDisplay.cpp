@@ -241,6 +241,14 @@ void ReferenceBar::paint (juce::Graphics& g)
 
     drawScreen (g, { 0.0f, 0.0f, w, h }, 3.0f);
 
+    if (dropHighlight)
+    {
+        g.setColour (quorvelui::withAlpha (palette::ledGreen, 0.12f));
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
+        g.setColour (palette::ledGreen);
+        g.drawRoundedRectangle (0.75f, 0.75f, juce::jmax (0.0f, w - 1.5f), juce::jmax (0.0f, h - 1.5f), 3.0f, 1.5f);
+    }
+
     const auto iconColour = quorvelui::withAlpha (palette::ledGreen, (hovered == 1 ? 1.0f : 0.85f) * d);
     const auto gy = h / 2.0f - 8.0f;
 

@@ -78,6 +78,7 @@ public:
     bool measuring = false;
     bool applies = true;
     bool failed = false;
+    bool dropHighlight = false; // a file that can be dropped is dragged over the window
     float progress = 0.0f;
     juce::String loaderText;
     std::function<void()> onLoad;

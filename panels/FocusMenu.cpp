@@ -112,14 +112,14 @@ juce::Rectangle<float> FocusMenu::placeList (juce::Rectangle<int> anchor, float 
     if (area.getX() < edgeMargin && width <= w - 2.0f * edgeMargin)
         area.setX (edgeMargin);
 
-    if (area.getBottom() > h - edgeMargin)
+    if (area.getBottom() > h - edgeMarginVertical)
     {
         const auto above = (float) anchor.getY() - 4.0f - height;
 
-        if (above >= edgeMargin)
+        if (above >= edgeMarginVertical)
             area.setY (above);
         else
-            area.setY (juce::jmax (0.0f, h - edgeMargin - height));
+            area.setY (juce::jmax (0.0f, h - edgeMarginVertical - height));
     }
 
     return area;

@@ -56,8 +56,9 @@ public:
     static constexpr float minimumWidth = 170.0f;
     static constexpr double fadeMs = 180.0;
     static constexpr double timerRunMs = 220.0;
-    static constexpr float tickColumn = 24.0f; // kept free for the tick on the right of every row
-    static constexpr float edgeMargin = 8.0f;  // the list keeps this far inside the component
+    static constexpr float tickColumn = 24.0f;        // kept free for the tick on the right of every row
+    static constexpr float edgeMargin = 8.0f;         // the list keeps this far inside the component's sides
+    static constexpr float edgeMarginVertical = 4.0f; // and this far inside its top and bottom, as far as from its anchor
 
     static juce::Font headerFont();
     static juce::Font itemFont();

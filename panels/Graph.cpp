@@ -326,16 +326,37 @@ void Graph::setSpectra (const Vk05AudioProcessor::DisplaySpectra& spectra)
     repaint();
 }
 
+int Graph::dynamicSwitches() const
+{
+    int switches = 0;
+
+    for (int band = 0; band < vk05::numBands; ++band)
+        if (bands[(size_t) band].dyn.get() > 0.5f)
+            switches |= 1 << band;
+
+    return switches;
+}
+
 bool Graph::animate()
 {
     const auto target = processor.getFilterChainSpec();
+    const auto dynamics = dynamicSwitches();
 
     if (! hasDrawnChain)
     {
         drawnChain = target;
         hasDrawnChain = true;
+        drawnDynamics = dynamics;
         return false;
     }
+
+    // A switch (on, HPF IN, LPF IN, DYN) jumps at once, from a click, an undo
+    // or the host alike: it is drawn on this tick, not at the next idle repaint.
+    bool switched = dynamics != drawnDynamics || drawnChain.voicing != target.voicing;
+    drawnDynamics = dynamics;
+
+    for (int i = 0; i < vk05::FilterChainSpec::numSections; ++i)
+        switched = switched || ! sameKindAndSwitch (drawnChain.filters[(size_t) i], target.filters[(size_t) i]);
 
     bool moving = false;
 
@@ -354,7 +375,7 @@ bool Graph::animate()
 
     drawnChain.voicing = target.voicing;
 
-    if (moving)
+    if (moving || switched)
         repaint();
 
     return moving;
@@ -439,28 +460,52 @@ void Graph::paint (juce::Graphics& g)
     drawTexts (g);
 }
 
+juce::Point<float> Graph::devicePixelOffset (float physicalScale) const
+{
+    // Where this component's origin falls between device pixels: its origin in
+    // the top-level component, through every transform on the way, times the
+    // display's scale (the physical scale over the components' own).
+    const auto* top = getTopLevelComponent();
+
+    if (top == nullptr || top == this || physicalScale <= 0.0f)
+        return {};
+
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const auto unit = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)) - origin;
+    const auto componentScale = unit.getDistanceFromOrigin();
+
+    if (componentScale <= 0.0f)
+        return {};
+
+    const auto device = origin * (physicalScale / componentScale);
+    return { device.x - std::floor (device.x), device.y - std::floor (device.y) };
+}
+
 void Graph::drawBackground (juce::Graphics& g)
 {
     // Screen, grid and axis texts only change with the size: drawn once into
-    // an image at the physical pixel scale, then copied.
+    // an image laid on the device's own pixels, then copied pixel for pixel,
+    // so the copy looks as drawing them would.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    const auto offset = devicePixelOffset (scale);
+    const auto pixels = (getLocalBounds().toFloat() * scale + offset).getSmallestIntegerContainer().withZeroOrigin();
 
     if (pixels.isEmpty())
         return;
 
-    if (background.getBounds() != pixels.withZeroOrigin() || backgroundScale != scale)
+    if (background.getBounds() != pixels || backgroundScale != scale || backgroundOffset != offset)
     {
         background = juce::Image (juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), true);
         backgroundScale = scale;
+        backgroundOffset = offset;
         juce::Graphics cache (background);
-        cache.addTransform (juce::AffineTransform::scale (scale));
+        cache.addTransform (juce::AffineTransform::scale (scale).translated (offset));
         drawScreen (cache);
         drawGrid (cache);
         drawAxisLabels (cache);
     }
 
-    g.drawImageTransformed (background, juce::AffineTransform::scale (1.0f / scale));
+    g.drawImageTransformed (background, juce::AffineTransform::translation (-offset).scaled (1.0f / scale));
 }
 
 void Graph::drawScreen (juce::Graphics& g)

@@ -167,7 +167,9 @@ private:
     float spectrumY (int k, float db) const noexcept;
     void layoutLabels (const vk05::ChainCoeffs& coefficients);
 
+    int dynamicSwitches() const;
     void drawBackground (juce::Graphics& g);
+    juce::Point<float> devicePixelOffset (float physicalScale) const;
     void drawScreen (juce::Graphics& g);
     void drawGrid (juce::Graphics& g);
     void drawAxisLabels (juce::Graphics& g);
@@ -212,6 +214,8 @@ private:
     std::array<bool, vk05::numBands> labelBelow {};
     juce::Image background;
     float backgroundScale = 0.0f;
+    juce::Point<float> backgroundOffset;
+    int drawnDynamics = 0; // the DYN switches the drawn chain was drawn with, one bit a band
     juce::Font frequencyFont, gainFont, regionFont, handleFont, readoutFont, cutFont, noticeFont, waitingFont;
 
     friend struct GraphTestAccess;

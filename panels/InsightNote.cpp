@@ -325,6 +325,15 @@ void InsightNote::paint (juce::Graphics& g)
         drawCard (g);
     else
         drawNote (g);
+
+    // A file that can be dropped is over the window: the note is where it lands.
+    if (strip.fileDragOver)
+    {
+        g.setColour (palette::good.withAlpha ((juce::uint8) 0x1f));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+        g.setColour (palette::good);
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 4.0f, 2.0f);
+    }
 }
 
 void InsightNote::drawCard (juce::Graphics& g)

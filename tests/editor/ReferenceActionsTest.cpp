@@ -58,7 +58,7 @@ juce::File makePath (const juce::File& folder, const juce::String& name, Kind ki
 } // namespace
 
 //==============================================================================
-TEST_F (ReferenceActions, DragIsAcceptedForOneRegularAudioFileWithAWholeMixFocus)
+TEST_F (ReferenceActions, DragIsAcceptedForOneAudioFileNameWithAWholeMixFocus)
 {
     const char* const extensions[] { ".wav", ".WAV", ".flac", ".ogg", ".aiff", ".m4p", ".txt", ".m4a", "" };
     const bool audio[] { true, true, true, true, true, true, false, false, false };
@@ -86,7 +86,8 @@ TEST_F (ReferenceActions, DragIsAcceptedForOneRegularAudioFileWithAWholeMixFocus
                     if (count > 1)
                         files.add (second.getFullPathName());
 
-                    const bool expected = (focus == 0 || focus >= 6) && count == 1 && audio[x] && kinds[k] == Kind::regular;
+                    // Only the name is judged: what is not a file to read is the loader's to say.
+                    const bool expected = (focus == 0 || focus >= 6) && count == 1 && audio[x];
                     EXPECT_EQ (e.isInterestedInFileDrag (files), expected)
                         << "focus " << focus << ", " << count << " files, " << kindNames[k] << " " << extensions[x];
                 }
@@ -120,16 +121,24 @@ TEST_F (ReferenceActions, DropSwitchesInsightsOnAndMeasuresTheFile)
     EXPECT_EQ (Access::referenceBar (e).getDisplayText(), "REF  NOISE RECORD");
 }
 
-TEST_F (ReferenceActions, ADropOfSomethingNotAFileLoadsNothing)
+TEST_F (ReferenceActions, ADropOfSomethingNotAFileSaysTheLoaderCouldNotFindIt)
 {
     for (const auto kind : { Kind::directory, Kind::fifo, Kind::missing })
     {
+        SCOPED_TRACE ((int) kind);
         const auto path = makePath (temp.folder, "x" + juce::String ((int) kind) + ".wav", kind);
+        ASSERT_TRUE (e.isInterestedInFileDrag ({ path.getFullPathName() }));
         e.filesDropped ({ path.getFullPathName() }, 0, 0);
 
-        EXPECT_EQ (p.getReferenceLoader().getState(), State::idle);
-        EXPECT_FALSE (Access::referencePanelShown (e));
-        EXPECT_FALSE (p.isInsightsEnabled());
+        ASSERT_TRUE (vk05uitest::waitFor ([this]
+                                          { return p.getReferenceLoader().getState() == State::failed; }));
+        EXPECT_EQ (p.getReferenceLoader().getErrorText(), "The Vorlo EQ couldn't find that file. Try choosing it again.");
+        EXPECT_EQ (p.getReferenceProfile(), nullptr);
+        EXPECT_TRUE (Access::referencePanelShown (e)); // the card shows the text
+
+        Access::tick (e);
+        EXPECT_EQ (Access::referenceBar (e).getDisplayText(), "THE VORLO EQ COULDN'T FIND THAT FILE. TRY CHOOSING IT AGAIN.");
+        p.getReferenceLoader().clearFailure();
     }
 }
 

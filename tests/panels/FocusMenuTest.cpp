@@ -83,7 +83,7 @@ TEST_F (FocusMenuTest, ATallListShiftsUpToFitAndAWideOneGrowsToItsRows)
 
     // 8 + 10 x 28 = 288 px: neither below nor above a mid-height anchor has room.
     menu.show ({ 40, 150, 60, 20 }, ten, {}, nullptr);
-    EXPECT_EQ (menu.listArea, juce::Rectangle<float> (40.0f, 104.0f, 170.0f, 288.0f));
+    EXPECT_EQ (menu.listArea, juce::Rectangle<float> (40.0f, 108.0f, 170.0f, 288.0f));
 
     // A long row widens the list past 170 px, its tick column kept free.
     const juce::String longRow ("Learn its usual level again");

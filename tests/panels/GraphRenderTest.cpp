@@ -321,3 +321,64 @@ TEST (GraphRenderTest, NoticeAndRemoveTexts)
     t.graph->release();
 }
 } // namespace
+
+// The cached screen, grid and axis texts are laid on the device's own pixels:
+// copied into a window at a scale that puts the graph between pixels, they
+// look as drawing them there directly does.
+TEST (GraphRenderTest, CachedBackgroundMatchesDrawingItDirectlyBetweenPixels)
+{
+    for (const auto width : { 780, 900, 1000, 1333 })
+    {
+        SCOPED_TRACE (width);
+        const auto scale = (float) width / 1000.0f;
+        GraphRig rig;
+        auto& graph = *rig.graph;
+        juce::Component window, canvas;
+        window.setSize (width, (width * 720 + 500) / 1000);
+        canvas.setBounds (0, 0, 1000, 720);
+        canvas.setTransform (juce::AffineTransform::scale (scale));
+        window.addAndMakeVisible (canvas);
+        canvas.addAndMakeVisible (graph);
+        graph.setBounds (27, 27, 510, 200);
+
+        const auto render = [&] (bool cached)
+        {
+            juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::translation (27.0f, 27.0f).scaled (scale));
+
+            if (cached)
+                Access::drawBackground (graph, g);
+            else
+                Access::drawBackgroundDirectly (graph, g);
+
+            return image;
+        };
+
+        const auto direct = render (false);
+        render (true); // makes the cache
+        const auto copied = render (true);
+
+        int worst = 0, worstX = 0, worstY = 0, differing = 0;
+        const auto area = juce::Rectangle<float> (27.0f, 27.0f, 510.0f, 200.0f).transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto a = direct.getPixelAt (x, y), b = copied.getPixelAt (x, y);
+                const auto d = juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()));
+
+                if (d > worst)
+                    worst = d, worstX = x, worstY = y;
+
+                if (d > 4)
+                    ++differing;
+            }
+
+        // Only the anti-aliasing of a corner may differ by a few levels: flattened
+        // at other absolute coordinates, its curve lands a hair apart.
+        EXPECT_LE (worst, 16) << "at " << worstX << ", " << worstY;
+        EXPECT_LE (differing, 8) << "pixels differ by more than 4 levels";
+        canvas.removeChildComponent (&graph);
+    }
+}

@@ -441,3 +441,55 @@ TEST (DrawTimesTest, ScopedTimerKeepsTheWorst)
     EXPECT_GT (velkui::drawTimes.graph, 0.0);
 }
 } // namespace
+
+namespace
+{
+/** Counts the repaints a component asks for, without painting anything. */
+struct RepaintProbe : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++repaints, false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++repaints, false; }
+    void releaseResources() override {}
+
+    int repaints = 0;
+};
+} // namespace
+
+// A switch the graph draws reaches it on the next tick, whoever flips it.
+TEST_F (GraphTest, EverySwitchItDrawsRepaintsItOnTheNextTick)
+{
+    auto* probe = new RepaintProbe();
+    graph->setCachedComponentImage (probe); // owned by the graph from here
+    graph->setVisible (true);
+    graph->animate();
+
+    const std::pair<juce::String, float> switches[] {
+        { "hp_on", 1.0f },
+        { "hp_on", 0.0f },
+        { "lp_on", 1.0f },
+        { "lp_on", 0.0f },
+        { bandParamId (2, "on"), 0.0f },
+        { bandParamId (2, "on"), 1.0f },
+        { bandParamId (4, "dyn"), 1.0f },
+        { bandParamId (4, "dyn"), 0.0f },
+        { "voicing", 1.0f },
+        { "voicing", 0.0f },
+    };
+
+    for (const auto& [id, value] : switches)
+    {
+        SCOPED_TRACE (id + " " + juce::String (value));
+        probe->repaints = 0;
+        set (id, value);
+        graph->animate();
+        EXPECT_GE (probe->repaints, 1);
+
+        // Settled: nothing more to draw.
+        probe->repaints = 0;
+        EXPECT_FALSE (graph->animate());
+        EXPECT_EQ (probe->repaints, 0);
+    }
+
+    graph->setCachedComponentImage (nullptr);
+}

@@ -27,6 +27,15 @@ struct GraphTestAccess
     static juce::Rectangle<float> plotArea (const Graph& g) { return g.plotArea; }
     static bool labelBelow (const Graph& g, int band) { return g.labelBelow[(size_t) band]; }
     static void setHoveredBand (Graph& g, int band) { g.hoveredBand = band; }
+    static void drawBackground (Graph& g, juce::Graphics& into) { g.drawBackground (into); }
+
+    /** The background drawn straight onto the graphics, without the cache. */
+    static void drawBackgroundDirectly (Graph& g, juce::Graphics& into)
+    {
+        g.drawScreen (into);
+        g.drawGrid (into);
+        g.drawAxisLabels (into);
+    }
 };
 } // namespace velkui
 
