@@ -452,3 +452,30 @@ TEST (ParamUndo, CommitPostedBeforeDestructionDoesNothing)
     pump();
     SUCCEED();
 }
+
+TEST_F (ParamUndoTest, AnUndoUnderSomeoneElsesOpenGestureIsNotThatGesturesEdit)
+{
+    auto& low = param ("b2_gain");
+    auto& held = param ("b5_gain");
+    const auto lowBefore = low.getValue();
+    gesture ("b2_gain", { 0.8f });
+    pump();
+
+    // A host holds band 5 while the user undoes band 2, then moves band 5 and lets go.
+    held.beginChangeGesture();
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (low.getValue(), lowBefore);
+    held.setValueNotifyingHost (0.3f);
+    held.endChangeGesture();
+    pump();
+
+    // The held gesture is one step of band 5 alone; band 2's undo stays undone beneath it.
+    ASSERT_EQ (undoSteps(), 1);
+    ASSERT_NE (lastStep(), nullptr);
+    ASSERT_EQ (lastStep()->changes.size(), 1u);
+    EXPECT_EQ (lastStep()->changes[0].parameterIndex, watchedIndex ("b5_gain"));
+
+    ASSERT_TRUE (undo().undo());
+    EXPECT_FLOAT_EQ (low.getValue(), lowBefore);
+    EXPECT_FALSE (undo().undo());
+}
