@@ -53,7 +53,7 @@ public:
     bool undo();
     bool redo();
 
-    /** A gesture is open (a drag in progress): the undo keys wait for its end. */
+    /** Some gesture is open: the window's own drag, or one that a host began. */
     bool isGestureOpen() const noexcept { return gestureDepth > 0; }
     bool canUndo() const { return undoManager.canUndo(); }
     bool canRedo() const { return undoManager.canRedo(); }

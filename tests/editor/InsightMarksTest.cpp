@@ -259,7 +259,10 @@ TEST_F (InsightMarksUndo, AKnobTurnedBackOrALoadedStateTakesTheDoneAway)
     // USE again puts it on the band once more; a state load takes it off.
     e.useSuggestion (1);
     expectDone (true, "LMID");
+    // (A load also resets the listen, so the keys may have no area left to act on.)
     p.setStateInformation (flat.getData(), (int) flat.getSize());
     vk05test::pumpMessages (5);
-    expectDone (false, "LMID");
+    Access::tick (e);
+    EXPECT_EQ (Access::appliedBand (e, 1), -1);
+    EXPECT_EQ (Access::strip (e).appliedBand[1], -1);
 }
