@@ -17,6 +17,7 @@ struct WindowedEditor : EditorFixture
     {
         Access::tickUntilStartupDone (*editor);
         editor->addToDesktop (0);
+        editor->setTopLeftPosition (-4000, -3000); // off the screen: the real pointer of other tests never reaches it
         editor->setVisible (true);
         vk05test::pumpMessages (20);
     }
