@@ -179,12 +179,19 @@ TEST (HostedEditor, ClosingDuringAKnobDragLeavesTheHostNoGestureOpen)
     } letGo;
 
     const auto knob = centreOf (vk05layout::bandGainKnob (2));
-    window->moveTo (knob);
-    pointer ("mousedown 1");
-    vk05test::pumpMessages (30);
 
-    for (int step = 1; step <= 4; ++step)
-        window->moveTo (knob.translated (0.0f, -10.0f * (float) step));
+    // A press before the view has come up reaches no knob: let go and try again.
+    for (int attempt = 0; attempt < 20 && host.count (host.begun) == 0; ++attempt)
+    {
+        pointer ("mouseup 1");
+        vk05test::pumpMessages (attempt == 0 ? 0 : 500);
+        window->moveTo (knob);
+        pointer ("mousedown 1");
+        vk05test::pumpMessages (30);
+
+        for (int step = 1; step <= 4; ++step)
+            window->moveTo (knob.translated (0.0f, -10.0f * (float) step));
+    }
 
     ASSERT_EQ (host.count (host.begun), 1) << "the drag began no gesture the host saw";
     EXPECT_EQ (host.count (host.ended), 0);
@@ -221,12 +228,13 @@ TEST (HostedEditor, AReopenedWindowDoesNotApplyAUsedMoveAgain)
         window->click (listenKey);
 
         // USE does nothing until the listen has found something; then it turns the knobs once.
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        // A LISTEN that came before the view was up is pressed again now and then.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
 
-        while (valuesOf (*plugin) == untouched && juce::Time::getMillisecondCounterHiRes() < deadline)
+        for (int round = 1; valuesOf (*plugin) == untouched && juce::Time::getMillisecondCounterHiRes() < start + 60000.0; ++round)
         {
             vk05test::pumpMessages (500);
-            window->click (useKey);
+            window->click (round % 40 == 0 ? listenKey : useKey);
         }
 
         vk05test::pumpMessages (200);
