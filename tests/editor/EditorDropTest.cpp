@@ -16,6 +16,7 @@ struct DropWindow : ::testing::Test
     {
         Access::tickUntilStartupDone (e);
         e.addToDesktop (0);
+        e.setTopLeftPosition (-4000, -3000); // off the screen: the real pointer of other tests never reaches it
         e.setVisible (true);
         vk05test::pumpMessages (20);
     }

@@ -17,6 +17,7 @@ struct WindowedEditor : EditorFixture
     {
         Access::tickUntilStartupDone (*editor);
         editor->addToDesktop (0);
+        editor->setTopLeftPosition (-4000, -3000); // off the screen: the real pointer of other tests never reaches it
         editor->setVisible (true);
         vk05test::pumpMessages (20);
     }
@@ -155,10 +156,10 @@ TEST (EditorLists, EveryListFitsTheWindowAndItsLastRowTakesARealClick)
             ASSERT_TRUE (menu.isVisible());
             ASSERT_GT (menu.items.size(), 1);
 
-            if (width == 780)
+            if (width == 780 || width == 600)
             {
                 vk05platform::advanceClockForTesting (400.0);
-                writePng (w.e().createComponentSnapshot (w.e().getLocalBounds()), juce::String ("list_") + juce::String (c.name).replaceCharacters (" ,", "__"));
+                writePng (w.e().createComponentSnapshot (w.e().getLocalBounds()), juce::String ("list_") + juce::String (width) + "_" + juce::String (c.name).replaceCharacters (" ,", "__"));
             }
 
             // Inside the canvas, which fills the window at every width.

@@ -492,12 +492,36 @@ TEST_F (InsightStripTest, ANewFindingFadesInAndTheSameOneDoesNot)
 TEST_F (InsightStripTest, UsedFindingShowsADrawnTick)
 {
     listenedTo (strip, data::threePeaks());
-    render ("insight_strip_before_use");
+    render ("insight_strip_before_use_fading"); // the fade-in starts at the first paint
     vk05platform::advanceClockForTesting (1000.0);
+    const auto before = render ("insight_strip_before_use");
     strip.appliedBand[0] = 2;
     const auto image = render ("insight_strip_used_tick");
-    const juce::Rectangle<int> useKey (800 - 142, 9, 58, 26);
-    EXPECT_GT (data::countPixelsNear (image, useKey, quorvelui::palette::good), 10);
+    const juce::Rectangle<float> useKey (800.0f - 142.0f, 9.0f, 58.0f, 26.0f);
+    const auto good = quorvelui::palette::good;
+
+    // The key is gone: its outline no longer runs down its left edge.
+    const juce::Rectangle<int> leftEdge ((int) useKey.getX() - 1, (int) useKey.getY() + 6, 3, 14);
+    EXPECT_GT (data::countPixelsNear (before, leftEdge, good, 70), 3);
+    EXPECT_EQ (data::countPixelsNear (image, leftEdge, good, 70), 0);
+
+    // The tick's own strokes: points along both of its lines are drawn in the
+    // green, and the space over its short arm (where the key's text sat) is not.
+    const auto c = useKey.getCentre();
+    const auto size = 12.0f;
+    const juce::Point<float> a { c.x - 0.42f * size, c.y + 0.02f * size }, b { c.x - 0.12f * size, c.y + 0.32f * size }, e { c.x + 0.45f * size, c.y - 0.36f * size };
+    int onStroke = 0, samples = 0;
+
+    for (const auto& [from, to] : { std::pair { a, b }, std::pair { b, e } })
+        for (float t = 0.15f; t <= 0.86f; t += 0.1f, ++samples)
+        {
+            const auto p = from + (to - from) * t;
+            onStroke += data::near (image.getPixelAt (juce::roundToInt (p.x - 0.5f), juce::roundToInt (p.y - 0.5f)), good, 70) ? 1 : 0;
+        }
+
+    EXPECT_GE (onStroke, samples - 2) << onStroke << " of " << samples;
+    const juce::Rectangle<int> overShortArm ((int) (c.x - 0.42f * size), (int) (c.y - 0.36f * size), 4, 4);
+    EXPECT_EQ (data::countPixelsNear (image, overShortArm, good, 70), 0);
 }
 
 // A name is drawn exactly as the file is called; it is never taken for a path or a format.
