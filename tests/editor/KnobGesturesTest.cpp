@@ -158,6 +158,7 @@ TEST (EditorLifecycle, AWindowThatStopsShowingEndsTheDragAndItsLateReleaseEndsNo
         auto& p = *f.processor;
         auto& e = *f.editor;
         f.showWindow();
+        e.setTopLeftPosition (-4000, -3000); // off the screen: the real pointer of other tests never reaches it
         e.addToDesktop (0);
         e.setVisible (true);
         vk05test::pumpMessages (20);
