@@ -171,7 +171,7 @@ def main():
             cells.append("%d" % sum(x[0]["variant"] == "ring" and x[3] and not x[2] for x in above))
             clean_listens = [p for p in excerpts if p["variant"] == "clean"]
             cells.append("%d of %d" % (sum(any(x[0] is p for x in above) for p in clean_listens), len(clean_listens)))
-            out.append("| %s%.4g | %s |" % ("**" if t == round(thresholds[0], 4) else "", t, " | ".join(cells)))
+            out.append("| %s | %s |" % (("**%.4g** (shipped)" if t == round(thresholds[0], 4) else "%.4g") % t, " | ".join(cells)))
         out.append("")
 
     # Clean excerpts
