@@ -8,8 +8,9 @@ comes from the Nexuiz, Warzone 2100 and Advanced Strategic Command soundtracks.
 
 writes 48 kHz mono 32-bit float WAVs under WORK/material and WORK/plan.csv:
 - excerpts: 30 seconds from the middle part of one track each (at most N tracks), listened to
-  clean and with one injected problem each: a narrow ring (Q 6 to 10, +6 / +9 / +12 dB), a wide
-  build-up (Q 0.8 to 1.2, +4 / +6 dB) and a narrow hole (Q 6 to 10, -8 / -12 dB);
+  clean and with one injected problem each: two narrow rings (Q 6 to 10, +4 / +6 / +9 / +12 dB,
+  two levels apart), a wide build-up (Q 0.8 to 1.2, +4 / +6 dB) and a narrow hole (Q 6 to 10,
+  -8 / -12 dB);
 - whole tracks: the first three minutes of the two longest tracks, measured as their own
   reference and listened to in twelve 15-second windows, as they are, with a -6 dB low shelf at
   100 Hz and with a +5 dB high shelf at 8 kHz before the listen.
@@ -34,7 +35,7 @@ EXCERPT_SECONDS = 30.0
 WHOLE_SECONDS = 180.0
 WINDOWS = 12
 WINDOW_SECONDS = 15.0
-RING_GAINS = [6.0, 9.0, 12.0]
+RING_GAINS = [4.0, 6.0, 9.0, 12.0]
 BUILD_UP_GAINS = [4.0, 6.0]
 HOLE_GAINS = [-8.0, -12.0]
 PEAK_HZ = (60.0, 10000.0)  # the range the model was trained on
@@ -107,12 +108,15 @@ def main():
         dst = os.path.join(material, "excerpt-%s.wav" % name)
         if not os.path.exists(dst):
             sox_to_clip(path, dst, start, EXCERPT_SECONDS)  # peak-normalised, as the training corpus is
-        ring = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(6.0, 10.0), RING_GAINS[k % 3])
+        ring = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(6.0, 10.0), RING_GAINS[k % 4])
         build_up = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(0.8, 1.2), BUILD_UP_GAINS[k % 2])
         hole = ("p", log_uniform(rng, *HOLE_HZ), rng.uniform(6.0, 10.0), HOLE_GAINS[k % 2])
+        # A second ring listen, two gain steps away, so every ring level is heard 24 times.
+        ring_2 = ("p", log_uniform(rng, *PEAK_HZ), rng.uniform(6.0, 10.0), RING_GAINS[(k + 2) % 4])
         rows.append(["%s#clean" % name, "excerpt", "clean", name, dst, "0", "", ""])
-        for kind, problem in (("ring", ring), ("build-up", build_up), ("hole", hole)):
-            rows.append(["%s#%s" % (name, kind), "excerpt", kind, name, dst, "0", "%s:%.2f:%.3f:%.1f" % problem, ""])
+        for listen, kind, problem in (("ring", "ring", ring), ("ring-2", "ring", ring_2), ("build-up", "build-up", build_up),
+                                      ("hole", "hole", hole)):
+            rows.append(["%s#%s" % (name, listen), "excerpt", kind, name, dst, "0", "%s:%.2f:%.3f:%.1f" % problem, ""])
 
     for name, path, _ in whole:
         dst = os.path.join(material, "whole-%s.wav" % name)

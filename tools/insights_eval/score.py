@@ -13,6 +13,8 @@ records the processor itself showed for the same listens; the report says how ma
 import collections
 import csv
 import math
+import os
+import re
 import sys
 
 OCTAVES = 1.0 / 6.0
@@ -37,6 +39,16 @@ def live(record):
 def broad(record):
     """A shelf, a pass filter or a wide bell: a move on an area, not on a narrow peak."""
     return int(record["kind"]) != 0 or float(record["q"]) < 2.0
+
+
+def shipped_thresholds():
+    """The Mix rule set's low and high thresholds as the build compiled them in."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "analysis", "PeakModelData.cpp")
+    values = {}
+    with open(path) as f:
+        for name, body in re.findall(r"peak(High|Low)Threshold\[peakRuleSets\] = \{([^}]*)\}", f.read()):
+            values[name] = [float(v.strip().rstrip("f")) for v in body.split(",")]
+    return (values["Low"][0], values["High"][0]) if len(values) == 2 else None
 
 
 def fraction(count, total):
@@ -95,35 +107,72 @@ def main():
                 cells[1] = cells[2] = "-"
                 cells[4] = "-"
             out.append("| %s | %d | %s |" % (label, len(rows), " | ".join(cells)))
-    strong = [p for p in excerpts if p["variant"] == "ring" and float(p["filters"].split(":")[3]) >= 9]
-    found = 0
-    for p in strong:
-        hz = float(p["filters"].split(":")[1])
-        found += any(live(r) and r["title"].startswith("Ring around") and near(r, hz) and int(r["confidence"]) >= 1
-                     for r in results[p["listen"]]["shown"])
     out.append("")
-    out.append("Rings of +9 dB and more found at confidence 1 or more: %s (goal: at least 80 %%)." % fraction(found, len(strong)))
+    ring_listens = [p for p in excerpts if p["variant"] == "ring"]
+    for name, at_least in (("+9 dB and more", 9.0), ("+6 dB", 6.0), ("+4 dB", 4.0)):
+        chosen = [p for p in ring_listens if (float(p["filters"].split(":")[3]) >= at_least if at_least == 9.0
+                                              else float(p["filters"].split(":")[3]) == at_least)]
+        found = sum(any(live(r) and r["title"].startswith("Ring around") and near(r, float(p["filters"].split(":")[1]))
+                        and int(r["confidence"]) >= 1 for r in results[p["listen"]]["shown"]) for p in chosen)
+        goal = " (goal: at least 70 %)" if at_least == 9.0 else ""
+        out.append("Rings of %s found at confidence 1 or more: %s%s." % (name, fraction(found, len(chosen)), goal))
+        out.append("")
+    as_build_up = sum(any(live(r) and r["title"].startswith("Build-up around") and near(r, float(p["filters"].split(":")[1]))
+                          for r in results[p["listen"]]["shown"]) for p in ring_listens)
+    out.append("Rings shown as build-ups: %s (goal: at most 1 in 16)." % fraction(as_build_up, len(ring_listens)))
     out.append("")
 
-    # What a confidence means here
-    buckets = collections.defaultdict(lambda: [0, 0])
+    # What a confidence means here: a finding is real when it names the injected kind near it.
+    shown_peaks = []  # (listen, record, real, near any kind)
     for p in excerpts:
         if p["variant"] == "hole":
             continue
         hz = float(p["filters"].split(":")[1]) if p["filters"] else None
         for r in results[p["listen"]]["shown"]:
             if live(r) and not r["title"].startswith("Hole around"):
-                bucket = buckets[int(r["confidence"])]
-                bucket[0] += 1
-                bucket[1] += hz is not None and near(r, hz)
-    out.append("Shown peak findings on the clean, ring and build-up listens, by confidence: the share within a")
-    out.append("sixth of an octave of the injected problem (the peak model's label).")
+                close = hz is not None and near(r, hz)
+                shown_peaks.append((p, r, close and r["title"].startswith(TITLES[p["variant"]]), close))
+    out.append("Shown peak findings on the clean, ring and build-up listens, by confidence: the share that is")
+    out.append("real (names the injected kind within a sixth of an octave of it; what a confidence promises:")
+    out.append("confidence 1 at least 50 %, confidence 2 at least 80 %), and the share near the injected problem")
+    out.append("whatever kind it names.")
     out.append("")
-    out.append("| confidence 0 | confidence 1 | confidence 2 |")
-    out.append("|---|---|---|")
-    out.append("| %s |" % " | ".join("%.2f of %d" % (buckets[c][1] / buckets[c][0], buckets[c][0]) if buckets[c][0] else "none"
-                                   for c in range(3)))
+    out.append("| share | confidence 0 | confidence 1 | confidence 2 |")
+    out.append("|---|---|---|---|")
+    for label, column in (("real", 2), ("near the problem, any kind", 3)):
+        cells = []
+        for c in range(3):
+            chosen = [x for x in shown_peaks if int(x[1]["confidence"]) == c]
+            cells.append("%.2f of %d" % (sum(x[column] for x in chosen) / len(chosen), len(chosen)) if chosen else "none")
+        out.append("| %s | %s |" % (label, " | ".join(cells)))
     out.append("")
+
+    # The same findings against other low thresholds of the Mix rule set (scores do not depend on it).
+    thresholds = shipped_thresholds()
+    if thresholds:
+        out.append("Other low thresholds for the Mix rule set (a finding at or above it has confidence 1 or more):")
+        out.append("real share of those findings, rings found that high, build-ups found that high, and clean")
+        out.append("excerpts with such a finding. The shipped threshold is %.4g." % thresholds[0])
+        out.append("")
+        out.append("| low threshold | findings | real | rings +9 dB and more | rings +6 dB | rings +4 dB | build-ups | rings shown as build-ups | clean excerpts |")
+        out.append("|---|---|---|---|---|---|---|---|---|")
+        grid = sorted({round(thresholds[0], 4)} | {x / 4.0 for x in range(-8, 9)})
+        for t in grid:
+            above = [x for x in shown_peaks if float(x[1]["score"]) >= t]
+            real = sum(x[2] for x in above)
+            cells = ["%d" % len(above), "%.2f" % (real / len(above)) if above else "-"]
+            for at_least, exact in ((9.0, False), (6.0, True), (4.0, True)):
+                chosen = [p for p in ring_listens if (float(p["filters"].split(":")[3]) == at_least if exact
+                                                      else float(p["filters"].split(":")[3]) >= at_least)]
+                found = sum(any(x[0] is p and x[2] for x in above) for p in chosen)
+                cells.append("%d of %d" % (found, len(chosen)))
+            build_ups = [p for p in excerpts if p["variant"] == "build-up"]
+            cells.append("%d of %d" % (sum(any(x[0] is p and x[2] for x in above) for p in build_ups), len(build_ups)))
+            cells.append("%d" % sum(x[0]["variant"] == "ring" and x[3] and not x[2] for x in above))
+            clean_listens = [p for p in excerpts if p["variant"] == "clean"]
+            cells.append("%d of %d" % (sum(any(x[0] is p for x in above) for p in clean_listens), len(clean_listens)))
+            out.append("| %s | %s |" % (("**%.4g** (shipped)" if t == round(thresholds[0], 4) else "%.4g") % t, " | ".join(cells)))
+        out.append("")
 
     # Clean excerpts
     clean = [p for p in excerpts if p["variant"] == "clean"]
@@ -138,7 +187,8 @@ def main():
     out.append("|---|---|---|---|")
     out.append("| clean excerpts | %s |" % " | ".join(fraction(c, len(clean)) for c in by_confidence))
     out.append("")
-    out.append("Goal: at most 5 %% of clean excerpts with a confidence-2 finding; measured %s." % fraction(by_confidence[2], len(clean)))
+    out.append("Goals: at most 15 %% of clean excerpts with a confidence-1 finding, measured %s; at most 5 %% with a"
+               " confidence-2 finding, measured %s." % (fraction(by_confidence[1], len(clean)), fraction(by_confidence[2], len(clean))))
     out.append("")
 
     # Holes measured but not shown

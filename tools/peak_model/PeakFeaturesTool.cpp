@@ -4,7 +4,7 @@
 //
 //     vk05_peak_features PLAN.csv CANDIDATES.csv FINDINGS.csv [THREADS]
 //
-// PLAN.csv (from make_plan.py): listen, clip, rule_set, split, path, problems, where problems
+// PLAN.csv (from make_plan.py): listen, clip, rule_set, fold, path, problems, where problems
 // is empty or a "|"-separated list of kind:hz:q:gainDb (kind n narrow, w wide), each injected
 // as a cookbook peaking boost before the listen.
 
@@ -34,7 +34,7 @@ struct Problem
 
 struct Listen
 {
-    std::string id, clip, ruleSet, split, path;
+    std::string id, clip, ruleSet, fold, path;
     std::vector<Problem> problems;
 };
 
@@ -64,7 +64,7 @@ bool readPlan (const std::string& path, std::vector<Listen>& listens)
         listen.id = fields[0];
         listen.clip = fields[1];
         listen.ruleSet = fields[2];
-        listen.split = fields[3];
+        listen.fold = fields[3];
         listen.path = fields[4];
 
         if (fields.size() > 5 && ! fields[5].empty())
@@ -148,7 +148,7 @@ public:
         result.complete = true;
         const auto& accumulator = worker.getAccumulator();
         const auto ruleSet = std::stoi (listen.ruleSet);
-        const auto prefix = listen.id + "," + listen.clip + "," + listen.ruleSet + "," + listen.split + ","
+        const auto prefix = listen.id + "," + listen.clip + "," + listen.ruleSet + "," + listen.fold + ","
                             + (listen.problems.empty() ? "0" : "1") + ",";
 
         for (const auto& scanned : velk::scanPeakCandidates (accumulator, ruleSet, fs, velk::PeakScorer::getBuiltIn()))
@@ -207,13 +207,13 @@ int main (int argc, char** argv)
 
     std::ofstream candidates (argv[2]);
     std::ofstream findings (argv[3]);
-    candidates << "listen,clip,rule_set,split,injected,search,frequency";
+    candidates << "listen,clip,rule_set,fold,injected,search,frequency";
 
     for (int f = 0; f < 20; ++f)
         candidates << ",f" << f;
 
     candidates << ",score,label,match,match_bands\n";
-    findings << "listen,clip,rule_set,split,injected,rank,wide,frequency,score,confidence,label,match,match_bands\n";
+    findings << "listen,clip,rule_set,fold,injected,rank,wide,frequency,score,confidence,label,match,match_bands\n";
     int incomplete = 0;
 
     for (const auto& result : results)

@@ -2,9 +2,10 @@
 """Renders the peak model's audio corpus from what Debian's packages ship.
 
 Every clip is a 48 kHz mono 32-bit float WAV under WORK/audio, listed in
-WORK/corpus.csv with its rule set, source and split (train or test; a source,
-a song or a generated piece, never spans both splits). Everything is seeded,
-so two runs write the same files.
+WORK/corpus.csv with its rule set, source, package and fold. A fold is what the
+confidence thresholds are derived on without training on it: a whole package of
+recorded music, or a quarter of the generated pieces. Everything is seeded, so
+two runs write the same files.
 
     make_corpus.py WORK [--jobs N] [--scale S]
 """
@@ -26,13 +27,23 @@ from audio_render import RATE, duration, run, seed_of, sox_to_clip  # noqa: E402
 SOUNDFONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 FOF_ROOT = "/usr/share/games/fretsonfire/data/songs"
 DRASCULA_ROOT = "/usr/share/scummvm/drascula/audio"
-# More recorded game soundtracks, as whole mixes: (name, folder, clips per track at most).
+# More recorded game soundtracks, as whole mixes: (name, package, folder, clips per track at
+# most). Every Ogg file under the folder is a track, except that under a folder named here with
+# "/music" only the files in folders called music count (the rest are sound effects).
 SOUNDTRACKS = [
-    ("hyperrogue", "/usr/share/hyperrogue/music", 4),
-    ("wesnoth", "/usr/share/games/wesnoth/1.16/data/core/music", 3),
-    ("singularity", "/usr/share/games/singularity/music", 4),
-    ("blupi", "/usr/share/planetblupi/music", 4),
+    ("hyperrogue", "hyperrogue-music", "/usr/share/hyperrogue/music", 4),
+    ("wesnoth", "wesnoth-1.16-music", "/usr/share/games/wesnoth/1.16/data/core/music", 3),
+    ("singularity", "singularity-music", "/usr/share/games/singularity/music", 4),
+    ("blupi", "planetblupi-music-ogg", "/usr/share/planetblupi/music", 4),
+    ("fillets", "fillets-ng-data", "/usr/share/games/fillets-ng/music", 4),
+    ("lincity", "lincity-ng-data", "/usr/share/games/lincity-ng/music", 4),
+    ("neverball", "neverball-common", "/usr/share/games/neverball/bgm", 4),
+    ("widelands", "widelands-data", "/usr/share/games/widelands/data/music", 4),
+    ("freedroid", "freedroidrpg-data", "/usr/share/freedroidrpg/data/sound/music", 4),
+    ("supertux", "supertux-data", "/usr/share/games/supertux2/music", 4),
+    ("megaglest", "megaglest-data", "/usr/share/games/megaglest/music", 4),
 ]
+GENERATED_FOLDS = 4
 SPEECH_TEXT = "/usr/share/common-licenses/GPL-3"
 
 # Rule sets: 0 mix, 1 vocal, 2 bass, 3 snare and drum bus, 4 guitar, reverb and keys.
@@ -451,6 +462,19 @@ def cut_recording(task):
     return dst
 
 
+def tracks_in(folder):
+    """The Ogg tracks under the folder, as sorted paths; FOLDER/music means the folders called
+    music anywhere under FOLDER."""
+    only_music = folder.endswith("/music") and not os.path.isdir(folder)
+    root = folder[: -len("/music")] if only_music else folder
+    found = []
+    for where, _, files in os.walk(root):
+        if only_music and os.path.basename(where) != "music":
+            continue
+        found += [os.path.join(where, f) for f in files if f.endswith(".ogg")]
+    return sorted(found)
+
+
 def dispatch(task):
     kind = task[0]
     if kind == "speech":
@@ -477,19 +501,19 @@ def main():
     def count(n):
         return max(4, int(round(n * args.scale)))
 
-    rows = []    # clip, rule set, kind, source, split
+    rows = []    # clip, rule set, kind, source, package, fold
     tasks = []
 
-    def add(kind, rule_set, source, split, task_tail=(), name=None):
+    def add(kind, rule_set, source, package, fold, task_tail=(), name=None):
         index = len(rows)
         clip = name or "%s_%03d" % (kind, sum(1 for r in rows if r[2] == kind))
         path = os.path.join(audio_dir, clip + ".wav")
-        rows.append((clip, rule_set, kind, source, split, path))
+        rows.append((clip, rule_set, kind, source, package, fold, path))
         tasks.append((kind, index, rule_set, path, seed_of("clip", clip)) + tuple(task_tail))
         return path
 
-    def split_of(n):
-        return "test" if n % 4 == 3 else "train"
+    def generated_fold(n):
+        return "generated-%d" % (n % GENERATED_FOLDS)
 
     # Generated pieces, each its own source.
     generated = [("mix", MIX, 50), ("choir", VOCAL, 30), ("bass", BASS, 150), ("snare", DRUMS, 75),
@@ -497,14 +521,15 @@ def main():
     dry_for_reverb = {"speech": [], "snare": [], "keys": [], "guitar": []}
     for kind, rule_set, n in generated:
         for i in range(count(n)):
-            path = add(kind, rule_set, "%s_%03d" % (kind, i), split_of(i))
+            path = add(kind, rule_set, "%s_%03d" % (kind, i), "generated", generated_fold(i))
             if kind in dry_for_reverb:
-                dry_for_reverb[kind].append((path, split_of(i), i))
+                dry_for_reverb[kind].append((path, generated_fold(i), i))
     for i in range(count(120)):
-        path = add("speech", VOCAL, "speech_%03d" % i, split_of(i))
-        dry_for_reverb["speech"].append((path, split_of(i), i))
+        path = add("speech", VOCAL, "speech_%03d" % i, "generated", generated_fold(i))
+        dry_for_reverb["speech"].append((path, generated_fold(i), i))
 
-    # Recorded music: whole mixes and the guitar stems of the same songs. A song is one source.
+    # Recorded music: whole mixes and the guitar stems of the same songs. A song is one source, a
+    # package (one album of songs each) one fold.
     songs = sorted(os.path.join(d, s) for d in sorted(os.listdir(FOF_ROOT)) for s in sorted(os.listdir(os.path.join(FOF_ROOT, d)))
                    if os.path.isfile(os.path.join(FOF_ROOT, d, s, "guitar.ogg")))
     clip_len = 21.0
@@ -513,45 +538,45 @@ def main():
         stems = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".ogg"))
         guitar = os.path.join(folder, "guitar.ogg")
         length = duration(guitar)
-        split = "test" if n % 4 == 1 else "train"
+        package = "fretsonfire-songs-" + song.split("/")[0]
         source = "fof:" + song
         for c in range(int((length - 20) // 30)):
-            add("recording", MIX, source, split, (stems, 10 + c * 30, clip_len), name="fofmix_%02d_%02d" % (n, c))
+            add("recording", MIX, source, package, package, (stems, 10 + c * 30, clip_len), name="fofmix_%02d_%02d" % (n, c))
             # A guitar stem rests now and then: a longer clip still holds 15 s of playing.
-            add("recording", INSTRUMENT, source, split, ([guitar], 20 + c * 30, 30.0), name="fofgtr_%02d_%02d" % (n, c))
+            add("recording", INSTRUMENT, source, package, package, ([guitar], 20 + c * 30, 30.0), name="fofgtr_%02d_%02d" % (n, c))
     tracks = sorted((f for f in os.listdir(DRASCULA_ROOT) if f.endswith(".ogg")), key=lambda f: int(re.sub(r"\D", "", f)))
     for n, track in enumerate(tracks):
         path = os.path.join(DRASCULA_ROOT, track)
         length = duration(path)
-        split = split_of(n)
         for c in range(min(4, int((length - 4) // 24))):
-            add("recording", MIX, "drascula:" + track, split, ([path], 2 + c * 24, clip_len), name="dras_%02d_%d" % (n, c))
-    for name, folder, most in SOUNDTRACKS:
-        for n, track in enumerate(sorted(f for f in os.listdir(folder) if f.endswith(".ogg"))):
-            path = os.path.join(folder, track)
+            add("recording", MIX, "drascula:" + track, "drascula-music", "drascula-music", ([path], 2 + c * 24, clip_len),
+                name="dras_%02d_%d" % (n, c))
+    for name, package, folder, most in SOUNDTRACKS:
+        for n, path in enumerate(tracks_in(folder)):
+            track = os.path.relpath(path, folder if os.path.isdir(folder) else os.path.dirname(folder))
             length = duration(path)
             clips = min(most, int((length - 10) // 25))
             # Spread over the track, clear of the intro and the fade.
             step = (length - 10 - clip_len) / clips if clips else 0
             for c in range(clips):
-                add("recording", MIX, "%s:%s" % (name, track), split_of(n), ([path], 5 + c * step, clip_len),
+                add("recording", MIX, "%s:%s" % (name, track), package, package, ([path], 5 + c * step, clip_len),
                     name="%s_%02d_%d" % (name, n, c))
 
-    # Wet-only versions of dry clips; a wet clip keeps its dry clip's split.
+    # Wet-only versions of dry clips; a wet clip keeps its dry clip's fold.
     with Pool(args.jobs) as pool:
         pool.map(dispatch, tasks, chunksize=1)
     dry_tasks_start = len(tasks)
     for kind, picks in sorted(dry_for_reverb.items()):
-        for path, split, i in picks[: count(20 if kind == "speech" else 14)]:
-            add("reverb", INSTRUMENT, "reverb_of_%s_%03d" % (kind, i), split, (path,), name="reverb_%s_%03d" % (kind, i))
+        for path, fold, i in picks[: count(20 if kind == "speech" else 14)]:
+            add("reverb", INSTRUMENT, "reverb_of_%s_%03d" % (kind, i), "generated", fold, (path,), name="reverb_%s_%03d" % (kind, i))
     with Pool(args.jobs) as pool:
         pool.map(dispatch, tasks[dry_tasks_start:], chunksize=1)
 
     with open(os.path.join(args.work, "corpus.csv"), "w", newline="") as f:
         out = csv.writer(f, lineterminator="\n")
-        out.writerow(["clip", "rule_set", "kind", "source", "split", "path", "seconds"])
-        for clip, rule_set, kind, source, split, path in rows:
-            out.writerow([clip, rule_set, kind, source, split, path, "%.3f" % duration(path)])
+        out.writerow(["clip", "rule_set", "kind", "source", "package", "fold", "path", "seconds"])
+        for clip, rule_set, kind, source, package, fold, path in rows:
+            out.writerow([clip, rule_set, kind, source, package, fold, path, "%.3f" % duration(path)])
     print("corpus: %d clips" % len(rows))
 
 

@@ -24,6 +24,8 @@ PIPELINE_PACKAGES=(
     python3-numpy python3-xgboost
     fretsonfire-songs-muldjord fretsonfire-songs-sectoid drascula-music
     hyperrogue-music wesnoth-1.16-music singularity-music planetblupi-music-ogg
+    fillets-ng-data lincity-ng-data neverball-common widelands-data freedroidrpg-data
+    supertux-data megaglest-data
 )
 
 source "$REPO/tools/common/pipeline.sh"
@@ -56,28 +58,33 @@ build_tool vk05_peak_features
 step "features of every listen"
 "$TOOL" "$WORK/plan.csv" "$WORK/candidates-all.csv" "$WORK/findings-all.csv" "$JOBS"
 
+# Each fold (a package of recorded music, or a quarter of the generated pieces) is scored by
+# baselines and trees made without it; the confidence thresholds come from the findings those
+# scores give, so they hold on music the model was not trained on.
+step "thresholds on folds left out"
+"$PY" "$HERE/peak_model.py" crossval "$WORK/candidates-all.csv" "$WORK/oof.csv" "$WORK/thresholds.json"
+
 step "training"
 "$PY" "$HERE/peak_model.py" train "$WORK/candidates-all.csv" "$WORK/baseline.json" "$WORK/model.json"
-"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$DATA"
+"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$WORK/thresholds.json" "$DATA"
 build_tool vk05_peak_features
 
-# The compiled model scores the held-out listens again; the confidence thresholds and the figures
-# come from it. Thresholds only bucket the scores, so the findings' scores stay valid after them.
-step "held-out evaluation"
-"$TOOL" "$WORK/plan-test.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
-"$PY" "$HERE/peak_model.py" thresholds "$WORK/findings.csv" "$WORK/thresholds.json"
-"$PY" "$HERE/peak_model.py" emit "$WORK/baseline.json" "$WORK/model.json" "$WORK/thresholds.json" "$DATA"
-trap - ERR
+# The compiled tables score every listen again, to check them against the trained trees.
+step "check of the compiled tables"
+"$TOOL" "$WORK/plan.csv" "$WORK/candidates.csv" "$WORK/findings.csv" "$JOBS"
 MINUTES=$("$PY" -c "
 import csv, collections
 m = collections.defaultdict(float)
+folds = collections.defaultdict(set)
 for r in csv.DictReader(open('$WORK/corpus.csv')):
-    m[(r['rule_set'], r['split'])] += float(r['seconds']) / 60
-print(' '.join('rule set %s: %.0f min train, %.0f min held out;' % (s, m[(s, 'train')], m[(s, 'test')]) for s in '01234'))
+    m[r['rule_set']] += float(r['seconds']) / 60
+    folds[r['rule_set']].add(r['fold'])
+print(' '.join('rule set %s: %.0f min in %d folds;' % (s, m[s], len(folds[s])) for s in '01234'))
 ")
-"$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" \
-    "$WORK/thresholds.json" "$WORK/plan-test.csv" "$WORK/report.md" \
+"$PY" "$HERE/peak_model.py" evaluate "$WORK/candidates-all.csv" "$WORK/oof.csv" "$WORK/thresholds.json" \
+    "$WORK/candidates.csv" "$WORK/findings.csv" "$WORK/model.json" "$WORK/plan.csv" "$WORK/report.md" \
     "Corpus: $MINUTES" "Pipeline time: $(( (SECONDS - START) / 60 )) min $(( (SECONDS - START) % 60 )) s with JOBS=$JOBS."
+trap - ERR
 
 step "done"
 cat "$WORK/report.md"
