@@ -121,9 +121,57 @@ void BM_BareTenSectionCascade (benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The cascade kernels alone on the busy chain's shape: a crossfading cut
+// filter, six replacing bands and another crossfading cut filter, 16 frames a call.
+void runKernel (benchmark::State& state, vk05::CascadeKernel kernel)
+{
+    if (! vk05::cascadeKernelIsAvailable (kernel))
+    {
+        state.SkipWithError ("this machine cannot run the kernel");
+        return;
+    }
+
+    constexpr int numStages = 8, chunk = 16;
+    vk05::StereoSection sections[numStages];
+    vk05::CascadeStage stages[numStages];
+    float ones[chunk];
+    std::fill (std::begin (ones), std::end (ones), 1.0f);
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        sections[k].setCoefficients (vk05::designRbjBiquad (vk05::rbjPeaking, rate, 200.0 * (k + 1), 1.0, 3.0));
+        const bool cut = k == 0 || k == numStages - 1;
+        stages[k] = { &sections[k], nullptr, ones, cut ? vk05::StageMode::mix : vk05::StageMode::replace };
+    }
+
+    const auto source = makeNoise();
+    alignas (16) float frames[2 * blockSize];
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            frames[2 * i] = source.getSample (0, i);
+            frames[2 * i + 1] = source.getSample (1, i);
+        }
+
+        for (int p = 0; p < blockSize; p += chunk)
+            vk05::runSectionCascade (stages, numStages, frames + 2 * p, chunk, 2, kernel);
+
+        benchmark::DoNotOptimize (frames);
+    }
+
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CascadeKernelSse2 (benchmark::State& state) { runKernel (state, vk05::CascadeKernel::sse2); }
+void BM_CascadeKernelAvx (benchmark::State& state) { runKernel (state, vk05::CascadeKernel::avx); }
 } // namespace
 
 BENCHMARK (BM_BareTenSectionCascade);
+BENCHMARK (BM_CascadeKernelSse2);
+BENCHMARK (BM_CascadeKernelAvx);
 BENCHMARK (BM_ProcessBlockFlat);
 BENCHMARK (BM_ProcessBlockBusy);
 BENCHMARK (BM_ProcessBlockAutomated);

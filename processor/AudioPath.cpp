@@ -148,6 +148,7 @@ void Vk05AudioProcessor::prepareToPlay (double newSampleRate, int maximumExpecte
     trace->write ("prepareToPlay " + juce::String (newSampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 
     sampleRate.store (newSampleRate);
+    cascadeKernel = vk05::fastestCascadeKernel();
 
     // The gap since the last block before the re-prepare is no lateness.
     lastBlockStartTicks = 0;
@@ -434,7 +435,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         addCutFilter (lpFilter, at.lpRamp);
 
-        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c);
+        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c, cascadeKernel);
 
         if (anyAbove (at.hearRamp, m, 0.0f))
         {

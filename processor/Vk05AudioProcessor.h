@@ -367,6 +367,7 @@ private:
     vk05::StereoSection dynFilters[vk05::numBands];
     vk05::StereoSection hpFilter, lpFilter;
     vk05::StereoSection auditionFilters[2]; // [stage]
+    vk05::CascadeKernel cascadeKernel = vk05::CascadeKernel::sse2; // chosen from the CPU at prepareToPlay
     vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
     std::array<float, vk05::numBands> bandRamp {};
     float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;
