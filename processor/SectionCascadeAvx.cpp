@@ -13,37 +13,40 @@ namespace vk05
 namespace
 {
     constexpr int maxPairs = (maxCascadeStages + 1) / 2;
-    static_assert (maxPairs == 8, "runChain covers one to eight pairs");
 
-    // How a pair of sections treats its two results.
+    // How a pair of sections treats its results.
     enum PairKind
     {
-        replaceBoth, // both sections replace the sample
-        mixConstant, // some mix, with weights that hold for the chunk
-        mixPerFrame  // some mix, with a weight per frame
+        replaces,      // both sections replace the sample
+        mixesConstant, // some mix, with weights that hold for the chunk
+        mixesPerFrame  // some mix, with a weight per frame
     };
 
     // Sections 2p and 2p + 1 of the chain in four double lanes: left and right
-    // of the first, then left and right of the second.
+    // of the lower section, then left and right of the upper one. An odd chain
+    // ends in an all-zero upper section whose results go nowhere.
     struct alignas (32) Pair
     {
         __m256d b0, b1, b2, a1, a2, s1, s2;
-        __m128 weight;                     // mixConstant: the lanes' weights
-        __m128 mixLanes;                   // all ones in the lanes whose section mixes
-        const float* lowWeights = nullptr; // mixPerFrame: indices -1 .. numFrames are readable
-        const float* highWeights = nullptr;
-        int kind = replaceBoth;
+        __m128 weight;                       // mixesConstant: every lane's weight
+        __m128 mixLanes;                     // all ones in the lanes whose section mixes
+        const float* lowerWeights = nullptr; // mixesPerFrame: indices -2 .. numFrames + 1 are readable
+        const float* upperWeights = nullptr;
+        int kind = replaces;
     };
+
+    // Weights with two samples of margin either side, so that a step whose
+    // lanes are not all in use still reads inside the array.
+    constexpr int weightMargin = 2;
 
     struct Chain
     {
         Pair pairs[maxPairs];
-        alignas (16) float weights[maxCascadeStages][maxCascadeFrames + 2];
+        alignas (16) float weights[maxCascadeStages][maxCascadeFrames + 2 * weightMargin];
     };
 
-    alignas (16) const double identityB0[2] { 1.0, 1.0 };
     alignas (16) const double zeros[2] { 0.0, 0.0 };
-    const float ones[maxCascadeFrames + 2] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    const float ones[maxCascadeFrames + 2 * weightMargin] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
 
     __m256d joinLanes (const double* low, const double* high) noexcept
     {
@@ -67,158 +70,146 @@ namespace
         return true;
     }
 
-    // The weights of a stage with one sample of margin either side, so that a
-    // pair's lane that is not in use this step still reads inside the array.
     const float* paddedWeights (float* padded, const float* weights, int numFrames) noexcept
     {
-        padded[0] = weights[0];
+        for (int j = 0; j < numFrames + 2 * weightMargin; ++j)
+        {
+            const int i = j - weightMargin;
+            padded[j] = weights[i < 0 ? 0 : (i < numFrames ? i : numFrames - 1)];
+        }
 
-        for (int j = 0; j < numFrames; ++j)
-            padded[j + 1] = weights[j];
-
-        padded[numFrames + 1] = weights[numFrames - 1];
-        return padded + 1;
+        return padded + weightMargin;
     }
 
     // One step of both sections: the transposed direct form II of
     // Biquad::processSample on every lane, then the float crossfade of the
-    // mixing lanes. Lanes outside keepMask keep their states.
+    // mixing lanes. Lanes outside keepMask keep their states. frame is the
+    // lower section's frame; the upper one works two frames behind it.
     template <int keepMask>
-    __attribute__ ((always_inline)) inline __m128 runPair (const Pair& q, __m256d& s1, __m256d& s2, __m128 y, int low) noexcept
+    __attribute__ ((always_inline)) inline __m128 runPair (Pair& q, __m256d& s1, __m128 y, int frame) noexcept
     {
         const __m256d x = _mm256_cvtps_pd (y);
         const __m256d out = _mm256_add_pd (_mm256_mul_pd (q.b0, x), s1);
-        const __m256d next1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (q.b1, x), _mm256_mul_pd (q.a1, out)), s2);
+        const __m256d next1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (q.b1, x), _mm256_mul_pd (q.a1, out)), q.s2);
         const __m256d next2 = _mm256_sub_pd (_mm256_mul_pd (q.b2, x), _mm256_mul_pd (q.a2, out));
 
         if constexpr (keepMask == 0xf)
         {
             s1 = next1;
-            s2 = next2;
+            q.s2 = next2;
         }
         else
         {
             s1 = _mm256_blend_pd (s1, next1, keepMask);
-            s2 = _mm256_blend_pd (s2, next2, keepMask);
+            q.s2 = _mm256_blend_pd (q.s2, next2, keepMask);
         }
 
-        __m128 t = _mm256_cvtpd_ps (out);
+        const __m128 t = _mm256_cvtpd_ps (out);
 
-        if (q.kind != replaceBoth)
-        {
-            // Weights of frame low for the first section and low - 1 for the second, each on both channels.
-            const __m128 w = q.kind == mixConstant
-                                 ? q.weight
-                                 : _mm_moveldup_ps (_mm_insert_ps (_mm_load_ss (q.lowWeights + low), _mm_load_ss (q.highWeights + low - 1), 0x20));
-            const __m128 mixed = _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (t, y), w));
-            t = _mm_blendv_ps (t, mixed, q.mixLanes);
-        }
+        if (q.kind == replaces)
+            return t;
 
-        return t;
+        const __m128 w = q.kind == mixesConstant
+                             ? q.weight
+                             : _mm_moveldup_ps (_mm_insert_ps (_mm_load_ss (q.lowerWeights + frame), _mm_load_ss (q.upperWeights + frame - 2), 0x20));
+        const __m128 mixed = _mm_add_ps (y, _mm_mul_ps (_mm_sub_ps (t, y), w));
+        return _mm_blendv_ps (t, mixed, q.mixLanes);
     }
 
-    // Step s: pair p runs section 2p on frame s - 2p and section 2p + 1 on
-    // frame s - 2p - 1, so every section sees its frames in order, one step
-    // behind the section before it. outs[p + 1] holds pair p's last result;
-    // its upper half goes on into pair p + 1, its lower half into its own
-    // second section. The upper half of outs[0] is the frame coming in.
-    // With the number of pairs fixed, states and results stay in registers.
+    // Section 2p + 1 works on frame n at step 3p + 2 + n, two steps after
+    // section 2p, and section 2p + 2 one step after that: every section sees
+    // its frames in order. A pair's upper section takes what its lower one
+    // gave two steps before (the other lanes' conversions and arithmetic lie
+    // between), the next pair's lower section what the upper one gave a step
+    // before. With the number of pairs fixed, states and results stay in
+    // registers.
     template <int numPairs, bool stereo>
     void runPairs (Chain& chain, int numStages, float* frames, int numFrames) noexcept
     {
         constexpr int all = stereo ? 0xf : 0x5;
-        constexpr int firstOnly = stereo ? 0x3 : 0x1;
-        constexpr int secondOnly = stereo ? 0xc : 0x4;
+        constexpr int lowerOnly = stereo ? 0x3 : 0x1;
+        constexpr int upperOnly = stereo ? 0xc : 0x4;
 
-        __m256d s1[numPairs], s2[numPairs];
-        __m128 outs[numPairs + 1];
+        // The second states stay in memory: they are needed late in the next
+        // step, and the registers are better spent on the first states and
+        // the results.
+        __m256d s1[(size_t) numPairs];
+        // last[p + 1]: pair p's result of the step before, before[p + 1] of the one before that;
+        // the upper half of last[0] is the frame coming in.
+        __m128 last[(size_t) numPairs + 1], before[(size_t) numPairs + 1];
 
 #pragma GCC unroll 8
         for (int p = 0; p < numPairs; ++p)
         {
             s1[p] = chain.pairs[p].s1;
-            s2[p] = chain.pairs[p].s2;
         }
 
 #pragma GCC unroll 9
         for (int p = 0; p <= numPairs; ++p)
-            outs[p] = _mm_setzero_ps();
+            last[p] = before[p] = _mm_setzero_ps();
 
-        const int steps = numFrames + numStages - 1;
-        const bool lastIsSecond = numStages % 2 == 0;
+        const bool lastIsUpper = numStages % 2 == 0;
+        const int lastLag = 3 * (numPairs - 1) + (lastIsUpper ? 2 : 0);
+        const int steps = numFrames + lastLag;
 
-        // Every pair has both its sections on frames of the chunk from step
-        // 2 numPairs - 1 to step numFrames - 1; before and after, some pairs
-        // fill or drain.
-        const int steadyFrom = 2 * numPairs - 1, steadyTo = numFrames;
-
-        const auto output = [&](int step) __attribute__ ((always_inline))
+        const auto step = [&](int s, bool edge) __attribute__ ((always_inline))
         {
-            if (step >= numStages - 1)
-            {
-                auto* frame = reinterpret_cast<__m64*> (frames + 2 * (step - numStages + 1));
+            last[0] = s < numFrames ? _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (frames + 2 * s))) : last[0];
 
-                if (lastIsSecond)
-                    _mm_storeh_pi (frame, outs[numPairs]);
-                else
-                    _mm_storel_pi (frame, outs[numPairs]);
-            }
-        };
-
-        const auto edgeStep = [&](int step) __attribute__ ((always_inline))
-        {
-            if (step < numFrames)
-                outs[0] = _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (frames + 2 * step)));
-
+            // From the last pair down, so each reads its input before the pair below replaces it.
 #pragma GCC unroll 8
             for (int p = numPairs - 1; p >= 0; --p)
             {
-                const int low = step - 2 * p;
+                const int frame = s - 3 * p;
+                const __m128 y = _mm_shuffle_ps (last[p], before[p + 1], _MM_SHUFFLE (1, 0, 3, 2));
+                auto& q = chain.pairs[p];
+                before[p + 1] = last[p + 1];
 
-                if (low < 0 || low > numFrames)
+                if (! edge)
+                {
+                    last[p + 1] = runPair<all> (q, s1[p], y, frame);
                     continue;
+                }
 
-                const __m128 y = _mm_shuffle_ps (outs[p], outs[p + 1], _MM_SHUFFLE (1, 0, 3, 2));
-                const auto& q = chain.pairs[p];
+                const bool lowerRuns = frame >= 0 && frame < numFrames;
+                const bool upperRuns = frame >= 2 && frame < numFrames + 2;
 
-                if (low == 0)
-                    outs[p + 1] = runPair<firstOnly> (q, s1[p], s2[p], y, low);
-                else if (low == numFrames)
-                    outs[p + 1] = runPair<secondOnly> (q, s1[p], s2[p], y, low);
-                else
-                    outs[p + 1] = runPair<all> (q, s1[p], s2[p], y, low);
+                if (lowerRuns && upperRuns)
+                    last[p + 1] = runPair<all> (q, s1[p], y, frame);
+                else if (lowerRuns)
+                    last[p + 1] = runPair<lowerOnly> (q, s1[p], y, frame);
+                else if (upperRuns)
+                    last[p + 1] = runPair<upperOnly> (q, s1[p], y, frame);
             }
 
-            output (step);
+            if (s >= lastLag)
+            {
+                auto* out = reinterpret_cast<__m64*> (frames + 2 * (s - lastLag));
+
+                if (lastIsUpper)
+                    _mm_storeh_pi (out, last[numPairs]);
+                else
+                    _mm_storel_pi (out, last[numPairs]);
+            }
         };
 
-        int step = 0;
+        // From step 3 numPairs - 1 to numFrames - 1 every section has a frame of the chunk.
+        const int steadyFrom = 3 * numPairs - 1 < numFrames ? 3 * numPairs - 1 : numFrames;
+        int s = 0;
 
-        for (; step < (steadyFrom < steps ? steadyFrom : steps); ++step)
-            edgeStep (step);
+        for (; s < steadyFrom; ++s)
+            step (s, true);
 
-        for (; step < steadyTo; ++step)
-        {
-            outs[0] = _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (frames + 2 * step)));
+        for (; s < numFrames; ++s)
+            step (s, false);
 
-#pragma GCC unroll 8
-            for (int p = numPairs - 1; p >= 0; --p)
-            {
-                const __m128 y = _mm_shuffle_ps (outs[p], outs[p + 1], _MM_SHUFFLE (1, 0, 3, 2));
-                outs[p + 1] = runPair<all> (chain.pairs[p], s1[p], s2[p], y, step - 2 * p);
-            }
-
-            output (step);
-        }
-
-        for (; step < steps; ++step)
-            edgeStep (step);
+        for (; s < steps; ++s)
+            step (s, true);
 
 #pragma GCC unroll 8
         for (int p = 0; p < numPairs; ++p)
         {
             chain.pairs[p].s1 = s1[p];
-            chain.pairs[p].s2 = s2[p];
         }
     }
 
@@ -257,7 +248,9 @@ namespace
 
 bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept
 {
-    if (numFrames > maxCascadeFrames)
+    static_assert (maxPairs == 8, "runChain covers one to eight pairs");
+
+    if (numStages < 1 || numStages > maxCascadeStages || numFrames < 1 || numFrames > maxCascadeFrames)
         return false;
 
     for (int k = 0; k < numStages; ++k)
@@ -270,44 +263,44 @@ bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* fra
     for (int p = 0; p < numPairs; ++p)
     {
         auto& q = chain.pairs[p];
-        const auto& first = stages[2 * p];
-        const auto* second = 2 * p + 1 < numStages ? &stages[2 * p + 1] : nullptr;
-        const auto& a = *first.section;
+        const auto& lower = stages[2 * p];
+        const auto* upper = 2 * p + 1 < numStages ? &stages[2 * p + 1] : nullptr;
+        const auto& a = *lower.section;
 
-        // An odd chain ends in an identity section whose states are thrown away.
-        q.b0 = joinLanes (a.b0, second != nullptr ? second->section->b0 : identityB0);
-        q.b1 = joinLanes (a.b1, second != nullptr ? second->section->b1 : zeros);
-        q.b2 = joinLanes (a.b2, second != nullptr ? second->section->b2 : zeros);
-        q.a1 = joinLanes (a.a1, second != nullptr ? second->section->a1 : zeros);
-        q.a2 = joinLanes (a.a2, second != nullptr ? second->section->a2 : zeros);
-        q.s1 = joinLanes (a.s1, second != nullptr ? second->section->s1 : zeros);
-        q.s2 = joinLanes (a.s2, second != nullptr ? second->section->s2 : zeros);
+        q.b0 = joinLanes (a.b0, upper != nullptr ? upper->section->b0 : zeros);
+        q.b1 = joinLanes (a.b1, upper != nullptr ? upper->section->b1 : zeros);
+        q.b2 = joinLanes (a.b2, upper != nullptr ? upper->section->b2 : zeros);
+        q.a1 = joinLanes (a.a1, upper != nullptr ? upper->section->a1 : zeros);
+        q.a2 = joinLanes (a.a2, upper != nullptr ? upper->section->a2 : zeros);
+        q.s1 = joinLanes (a.s1, upper != nullptr ? upper->section->s1 : zeros);
+        q.s2 = joinLanes (a.s2, upper != nullptr ? upper->section->s2 : zeros);
 
-        const bool firstMixes = first.mode == StageMode::mix;
-        const bool secondMixes = second != nullptr && second->mode == StageMode::mix;
-        q.mixLanes = _mm_castsi128_ps (_mm_set_epi32 (secondMixes ? -1 : 0, secondMixes ? -1 : 0, firstMixes ? -1 : 0, firstMixes ? -1 : 0));
+        const bool lowerMixes = lower.mode == StageMode::mix;
+        const bool upperMixes = upper != nullptr && upper->mode == StageMode::mix;
+        q.mixLanes = _mm_castsi128_ps (_mm_set_epi32 (upperMixes ? -1 : 0, upperMixes ? -1 : 0, lowerMixes ? -1 : 0, lowerMixes ? -1 : 0));
 
-        if (! firstMixes && ! secondMixes)
+        if (! lowerMixes && ! upperMixes)
         {
-            q.kind = replaceBoth;
+            q.kind = replaces;
+            q.weight = _mm_set1_ps (1.0f);
             continue;
         }
 
-        const bool firstHolds = ! firstMixes || sameBitsThroughout (first.weights, numFrames);
-        const bool secondHolds = ! secondMixes || sameBitsThroughout (second->weights, numFrames);
+        const bool lowerHolds = ! lowerMixes || sameBitsThroughout (lower.weights, numFrames);
+        const bool upperHolds = ! upperMixes || sameBitsThroughout (upper->weights, numFrames);
 
-        if (firstHolds && secondHolds)
+        if (lowerHolds && upperHolds)
         {
-            const float w0 = firstMixes ? first.weights[0] : 1.0f;
-            const float w1 = secondMixes ? second->weights[0] : 1.0f;
-            q.kind = mixConstant;
+            const float w0 = lowerMixes ? lower.weights[0] : 1.0f;
+            const float w1 = upperMixes ? upper->weights[0] : 1.0f;
+            q.kind = mixesConstant;
             q.weight = _mm_set_ps (w1, w1, w0, w0);
             continue;
         }
 
-        q.kind = mixPerFrame;
-        q.lowWeights = firstMixes ? paddedWeights (chain.weights[2 * p], first.weights, numFrames) : ones + 1;
-        q.highWeights = secondMixes ? paddedWeights (chain.weights[2 * p + 1], second->weights, numFrames) : ones + 1;
+        q.kind = mixesPerFrame;
+        q.lowerWeights = lowerMixes ? paddedWeights (chain.weights[2 * p], lower.weights, numFrames) : ones + weightMargin;
+        q.upperWeights = upperMixes ? paddedWeights (chain.weights[2 * p + 1], upper->weights, numFrames) : ones + weightMargin;
     }
 
     if (numChannels > 1)
