@@ -4,8 +4,6 @@
 // code can stand in for code the SSE2 build also emits.
 #include "processor/SectionCascade.h"
 
-#include <cstdint>
-#include <cstring>
 #include <immintrin.h>
 
 namespace vk05
@@ -55,19 +53,17 @@ namespace
 
     bool sameBitsThroughout (const float* values, int numFrames) noexcept
     {
-        uint32_t first = 0;
-        std::memcpy (&first, values, sizeof (first));
+        const __m128i first = _mm_castps_si128 (_mm_broadcast_ss (values));
+        __m128i same = _mm_set1_epi32 (-1);
+        int j = 0;
 
-        for (int j = 1; j < numFrames; ++j)
-        {
-            uint32_t v = 0;
-            std::memcpy (&v, values + j, sizeof (v));
+        for (; j + 4 <= numFrames; j += 4)
+            same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (values + j)), first));
 
-            if (v != first)
-                return false;
-        }
+        for (; j < numFrames; ++j)
+            same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm_castps_si128 (_mm_broadcast_ss (values + j)), first));
 
-        return true;
+        return _mm_movemask_epi8 (same) == 0xffff;
     }
 
     const float* paddedWeights (float* padded, const float* weights, int numFrames) noexcept

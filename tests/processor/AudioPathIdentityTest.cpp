@@ -314,5 +314,5 @@ INSTANTIATE_TEST_SUITE_P (BlockSizes,
                           AudioPathIdentity,
                           ::testing::Combine (::testing::Values (1, 7, 16, 37, 512, 4096),
                                               ::testing::Values (vk05::CascadeKernel::sse2, vk05::CascadeKernel::avx)),
-                          [] (const auto& info)
-                          { return std::string (kernelName (std::get<1> (info.param))) + "_" + std::to_string (std::get<0> (info.param)); });
+                          [] (const auto& testInfo)
+                          { return std::string (kernelName (std::get<1> (testInfo.param))) + "_" + std::to_string (std::get<0> (testInfo.param)); });
