@@ -2,6 +2,8 @@
 #include "processor/Parameters.h"
 #include "processor/Vk05AudioProcessor.h"
 
+#include "support/ProcessorTestAccess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -41,7 +43,7 @@ void configureBusy (Vk05AudioProcessor& p)
     setParam (p, "lp_on", 1.0f);
 }
 
-void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypassed = false)
+void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypassed = false, bool sse2Only = false)
 {
     Vk05AudioProcessor processor;
 
@@ -52,6 +54,10 @@ void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypas
         setParam (processor, "bypass", 1.0f);
 
     processor.prepareToPlay (rate, blockSize);
+
+    if (sse2Only)
+        Vk05ProcessorTestAccess::setCascadeKernel (processor, vk05::CascadeKernel::sse2);
+
     const auto source = makeNoise();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -82,6 +88,8 @@ void BM_ProcessBlockBusy (benchmark::State& state) { runProcessor (state, true, 
 void BM_ProcessBlockAutomated (benchmark::State& state) { runProcessor (state, true, true); }
 // The busy chain fully bypassed: the filters keep running, so that leaving the bypass does not click.
 void BM_ProcessBlockBypassed (benchmark::State& state) { runProcessor (state, true, false, true); }
+// The busy chain as a machine without AVX runs it.
+void BM_ProcessBlockBusySse2 (benchmark::State& state) { runProcessor (state, true, false, false, true); }
 
 // What the hardware allows: ten double-precision sections per channel, nothing else.
 void BM_BareTenSectionCascade (benchmark::State& state)
@@ -176,3 +184,4 @@ BENCHMARK (BM_ProcessBlockFlat);
 BENCHMARK (BM_ProcessBlockBusy);
 BENCHMARK (BM_ProcessBlockAutomated);
 BENCHMARK (BM_ProcessBlockBypassed);
+BENCHMARK (BM_ProcessBlockBusySse2);
