@@ -2,6 +2,8 @@
 #include "processor/Parameters.h"
 #include "processor/Vk05AudioProcessor.h"
 
+#include "support/ProcessorTestAccess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -41,7 +43,7 @@ void configureBusy (Vk05AudioProcessor& p)
     setParam (p, "lp_on", 1.0f);
 }
 
-void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypassed = false)
+void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypassed = false, bool sse2Only = false)
 {
     Vk05AudioProcessor processor;
 
@@ -52,6 +54,10 @@ void runProcessor (benchmark::State& state, bool busy, bool automate, bool bypas
         setParam (processor, "bypass", 1.0f);
 
     processor.prepareToPlay (rate, blockSize);
+
+    if (sse2Only)
+        Vk05ProcessorTestAccess::setCascadeKernel (processor, vk05::CascadeKernel::sse2);
+
     const auto source = makeNoise();
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -82,6 +88,8 @@ void BM_ProcessBlockBusy (benchmark::State& state) { runProcessor (state, true, 
 void BM_ProcessBlockAutomated (benchmark::State& state) { runProcessor (state, true, true); }
 // The busy chain fully bypassed: the filters keep running, so that leaving the bypass does not click.
 void BM_ProcessBlockBypassed (benchmark::State& state) { runProcessor (state, true, false, true); }
+// The busy chain as a machine without AVX runs it.
+void BM_ProcessBlockBusySse2 (benchmark::State& state) { runProcessor (state, true, false, false, true); }
 
 // What the hardware allows: ten double-precision sections per channel, nothing else.
 void BM_BareTenSectionCascade (benchmark::State& state)
@@ -121,10 +129,59 @@ void BM_BareTenSectionCascade (benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The cascade kernels alone on the busy chain's shape: a crossfading cut
+// filter, six replacing bands and another crossfading cut filter, 16 frames a call.
+void runKernel (benchmark::State& state, vk05::CascadeKernel kernel)
+{
+    if (! vk05::cascadeKernelIsAvailable (kernel))
+    {
+        state.SkipWithError ("this machine cannot run the kernel");
+        return;
+    }
+
+    constexpr int numStages = 8, chunk = 16;
+    vk05::StereoSection sections[numStages];
+    vk05::CascadeStage stages[numStages];
+    float ones[chunk];
+    std::fill (std::begin (ones), std::end (ones), 1.0f);
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        sections[k].setCoefficients (vk05::designRbjBiquad (vk05::rbjPeaking, rate, 200.0 * (k + 1), 1.0, 3.0));
+        const bool cut = k == 0 || k == numStages - 1;
+        stages[k] = { &sections[k], nullptr, ones, cut ? vk05::StageMode::mix : vk05::StageMode::replace };
+    }
+
+    const auto source = makeNoise();
+    alignas (16) float frames[2 * blockSize];
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            frames[2 * i] = source.getSample (0, i);
+            frames[2 * i + 1] = source.getSample (1, i);
+        }
+
+        for (int p = 0; p < blockSize; p += chunk)
+            vk05::runSectionCascade (stages, numStages, frames + 2 * p, chunk, 2, kernel);
+
+        benchmark::DoNotOptimize (frames);
+    }
+
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_CascadeKernelSse2 (benchmark::State& state) { runKernel (state, vk05::CascadeKernel::sse2); }
+void BM_CascadeKernelAvx (benchmark::State& state) { runKernel (state, vk05::CascadeKernel::avx); }
 } // namespace
 
 BENCHMARK (BM_BareTenSectionCascade);
+BENCHMARK (BM_CascadeKernelSse2);
+BENCHMARK (BM_CascadeKernelAvx);
 BENCHMARK (BM_ProcessBlockFlat);
 BENCHMARK (BM_ProcessBlockBusy);
 BENCHMARK (BM_ProcessBlockAutomated);
 BENCHMARK (BM_ProcessBlockBypassed);
+BENCHMARK (BM_ProcessBlockBusySse2);

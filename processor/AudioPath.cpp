@@ -5,6 +5,8 @@
 #include "processor/StereoFrames.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -99,6 +101,14 @@ bool isSettled (const vk05::OnePoleSmoother& s) noexcept
 {
     return s.current == s.target;
 }
+
+bool sameBits (float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
 } // namespace
 
 //==============================================================================
@@ -148,6 +158,7 @@ void Vk05AudioProcessor::prepareToPlay (double newSampleRate, int maximumExpecte
     trace->write ("prepareToPlay " + juce::String (newSampleRate) + " Hz, block " + juce::String (maximumExpectedSamplesPerBlock));
 
     sampleRate.store (newSampleRate);
+    cascadeKernel = vk05::fastestCascadeKernel();
 
     // The gap since the last block before the re-prepare is no lateness.
     lastBlockStartTicks = 0;
@@ -434,16 +445,18 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         addCutFilter (lpFilter, at.lpRamp);
 
-        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c);
+        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c, cascadeKernel);
 
         if (anyAbove (at.hearRamp, m, 0.0f))
         {
             vk05::runAuditionPair (auditionFilters[0], auditionFilters[1], at.hearRamp, auditionGainInUse, at.frames, m, c);
+            auditionClearedChannels = 0;
         }
-        else
+        else if (auditionClearedChannels < c)
         {
             auditionFilters[0].resetChannels (c);
             auditionFilters[1].resetChannels (c);
+            auditionClearedChannels = c;
         }
 
         // Output gain, COMPARE and bypass.
@@ -518,9 +531,21 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
         const auto& params = bandParams[index];
         auto& smoothing = bandSmoothing[index];
 
-        smoothing.logFrequency.target = logFrequencyParams[index].of (params.freq->load (std::memory_order_relaxed));
-        smoothing.gainDb.target = params.gain->load (std::memory_order_relaxed);
-        smoothing.width.target = valueOr (params.width, 0.0f);
+        const float freqValue = params.freq->load (std::memory_order_relaxed);
+        const float gainValue = params.gain->load (std::memory_order_relaxed);
+        const float widthValue = valueOr (params.width, 0.0f);
+        const float onValue = params.on->load (std::memory_order_relaxed);
+        const float dynValue = valueOr (params.dyn, 0.0f);
+        auto& rest = bandAtRest[index];
+
+        // A band at rest whose parameters read as before would come out of this update unchanged.
+        if (! initialise && rest.valid && sameBits (rest.freq, freqValue) && sameBits (rest.gain, gainValue)
+            && sameBits (rest.width, widthValue) && sameBits (rest.on, onValue) && sameBits (rest.dyn, dynValue))
+            continue;
+
+        smoothing.logFrequency.target = logFrequencyParams[index].of (freqValue);
+        smoothing.gainDb.target = gainValue;
+        smoothing.width.target = widthValue;
 
         if (initialise)
         {
@@ -529,7 +554,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
             smoothing.width.current = smoothing.width.target;
         }
 
-        const bool on = params.on->load (std::memory_order_relaxed) > 0.5f;
+        const bool on = onValue > 0.5f;
         const bool switched = initialise || on != bandOn[index];
         bandOn[index] = on;
 
@@ -545,7 +570,7 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
 
         float targetAmount = 0.0f;
 
-        if (valueOr (params.dyn, 0.0f) > 0.5f && on) // "on" as this chunk saw it
+        if (dynValue > 0.5f && on) // "on" as this chunk saw it
         {
             if (! dynActive[index] || frequencyMoved || widthMoved || initialise)
                 dynFilters[k].setCoefficients (vk05::designBandFilter (shapeOf (dynamicShapes[index], k, -9.0, smoothing.width.current), fs, hz()));
@@ -578,6 +603,14 @@ void Vk05AudioProcessor::updateFilters (int numSamples, bool initialise) noexcep
             if (std::abs (dynAmount[index] - targetAmount) < 1e-4f)
                 dynAmount[index] = targetAmount;
         }
+
+        rest = { isSettled (smoothing.logFrequency) && isSettled (smoothing.gainDb) && isSettled (smoothing.width)
+                     && ! dynActive[index] && sameBits (dynAmount[index], 0.0f) && sameBits (dynAmountPrev[index], 0.0f),
+                 freqValue,
+                 gainValue,
+                 widthValue,
+                 onValue,
+                 dynValue };
     }
 
     hpLogFrequency.target = logFrequencyParams[vk05::numBands].of (hpFreq->load (std::memory_order_relaxed));
@@ -616,6 +649,7 @@ void Vk05AudioProcessor::resetFilterStates() noexcept
     lpFilter.reset();
     auditionFilters[0].reset();
     auditionFilters[1].reset();
+    auditionClearedChannels = numChannels;
 
     dynActive.fill (false);
     dynAmount.fill (0.0f);

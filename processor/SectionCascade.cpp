@@ -1,5 +1,7 @@
 #include "processor/SectionCascade.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
@@ -158,11 +160,24 @@ namespace
     }
 } // namespace
 
-void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept
+bool cascadeKernelIsAvailable (CascadeKernel kernel) noexcept
+{
+    return kernel == CascadeKernel::sse2 || vk05platform::cpuHasAvx();
+}
+
+CascadeKernel fastestCascadeKernel() noexcept
+{
+    return cascadeKernelIsAvailable (CascadeKernel::avx) ? CascadeKernel::avx : CascadeKernel::sse2;
+}
+
+void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel) noexcept
 {
     numStages = std::min (numStages, maxCascadeStages);
 
     if (numStages <= 0 || numFrames <= 0)
+        return;
+
+    if (kernel == CascadeKernel::avx && runSectionCascadeAvx (stages, numStages, frames, numFrames, numChannels))
         return;
 
     if (numChannels > 1)

@@ -64,11 +64,34 @@ constexpr int maxCascadeFrames = 16;
 /** The most stages a chain may have. */
 constexpr int maxCascadeStages = 16;
 
+/** The code that runs the cascade: the SSE2 kernel runs everywhere, the AVX
+    kernel (both channels of two neighbouring sections in one register) only
+    where cascadeKernelIsAvailable says so. Both give the same samples.
+*/
+enum class CascadeKernel
+{
+    sse2,
+    avx
+};
+
+/** Whether this machine can run the kernel (asks the CPU; not for the audio thread's every chunk). */
+bool cascadeKernelIsAvailable (CascadeKernel kernel) noexcept;
+
+/** The fastest kernel this machine runs. */
+CascadeKernel fastestCascadeKernel() noexcept;
+
 /** Runs interleaved frames (left, right, left, right ...) through the stages
     in order, in place. With numChannels 1 only the left lane's states are
-    touched; the right lane of every frame is computed and ignored.
+    touched; the right lane of every frame is computed and ignored. The kernel
+    must be available on this machine.
 */
-void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept;
+void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel = CascadeKernel::sse2) noexcept;
+
+/** The AVX kernel: runs the chain and returns true, or returns false without
+    touching anything when a stage changes its mode within the chunk (those
+    chunks take the SSE2 kernel). Needs AVX; numStages 1..maxCascadeStages.
+*/
+bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept;
 
 /** The HEAR pair: where ramp > 0, h = second (first (y)) x gain, clipped to
     -1..1, and y + (h - y) x ramp; elsewhere both sections' states are cleared.

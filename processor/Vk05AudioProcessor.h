@@ -345,6 +345,15 @@ private:
         vk05::OnePoleSmoother logFrequency, gainDb, width;
     };
 
+    // What a band's parameters read at the end of an update that left it at
+    // rest (settled, not dynamic, no dynamic amount): while they read the
+    // same, the next update would change nothing and is skipped.
+    struct BandAtRest
+    {
+        bool valid = false;
+        float freq = 0.0f, gain = 0.0f, width = 0.0f, on = 0.0f, dyn = 0.0f;
+    };
+
     struct BlockTimer
     {
         BlockTimer (Vk05AudioProcessor& ownerToUse, int samples) noexcept;
@@ -375,13 +384,16 @@ private:
     void runDynamicDetectors (const float* left, const float* right, int n, float inputGain) noexcept;
 
     std::array<BandSmoothing, vk05::numBands> bandSmoothing {};
+    std::array<BandAtRest, vk05::numBands> bandAtRest {};
     std::array<bool, vk05::numBands> bandOn {}, dynActive {};
     std::array<float, vk05::numBands> dynAmount {}, dynAmountPrev {};
     // Both channels of a section together; the cut filters are one section each (12 dB per octave).
     vk05::StereoSection bandFilters[vk05::numBands];
     vk05::StereoSection dynFilters[vk05::numBands];
     vk05::StereoSection hpFilter, lpFilter;
-    vk05::StereoSection auditionFilters[2]; // [stage]
+    vk05::StereoSection auditionFilters[2];                        // [stage]
+    int auditionClearedChannels = 0;                               // the first so many channels of both stages hold cleared states
+    vk05::CascadeKernel cascadeKernel = vk05::CascadeKernel::sse2; // chosen from the CPU at prepareToPlay
     vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
     std::array<float, vk05::numBands> bandRamp {};
     float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;

@@ -9,7 +9,7 @@ CPU="${2:-14}"
 
 echo "load: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 taskset -c "$CPU" "$BUILD_DIR/bench/vk05_bench" \
-    --benchmark_filter='BM_(BareTenSectionCascade|ProcessBlock|AnalysisHop|RingSpectrum)' \
+    --benchmark_filter='BM_(BareTenSectionCascade|CascadeKernel|ProcessBlock|AnalysisHop|RingSpectrum)' \
     --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
     awk '
         /_median/ {

@@ -1,11 +1,13 @@
 #include "ScalarAudioPath.h"
 #include "analysis/AuditionFilter.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <iostream>
 
 using namespace vk05test;
 
@@ -198,6 +200,11 @@ std::vector<Scenario> scenarios()
     return list;
 }
 
+const char* kernelName (vk05::CascadeKernel kernel)
+{
+    return kernel == vk05::CascadeKernel::avx ? "AVX" : "SSE2";
+}
+
 juce::AudioBuffer<float> testSignal (const Scenario& s, int channels, int samples)
 {
     juce::AudioBuffer<float> buffer (channels, samples);
@@ -220,7 +227,7 @@ juce::AudioBuffer<float> testSignal (const Scenario& s, int channels, int sample
     return buffer;
 }
 
-void runScenario (const Scenario& s, int channels, int blockSize)
+void runScenario (const Scenario& s, int channels, int blockSize, vk05::CascadeKernel kernel)
 {
     constexpr int length = 9600;
 
@@ -230,6 +237,7 @@ void runScenario (const Scenario& s, int channels, int blockSize)
 
     s.setUp (processor);
     processor.prepareToPlay (s.sampleRate, blockSize);
+    Vk05ProcessorTestAccess::setCascadeKernel (processor, kernel);
     reference.prepareToPlay (s.sampleRate);
 
     const auto input = testSignal (s, channels, length);
@@ -261,7 +269,7 @@ void runScenario (const Scenario& s, int channels, int blockSize)
         {
             if (std::memcmp (a + i, b + i, sizeof (float)) != 0)
             {
-                ADD_FAILURE() << s.name << ", " << channels << " channel(s), blocks of " << blockSize
+                ADD_FAILURE() << s.name << ", " << kernelName (kernel) << " kernel, " << channels << " channel(s), blocks of " << blockSize
                               << ": sample " << i << " of channel " << ch << " is " << a[i] << ", not " << b[i];
                 return;
             }
@@ -270,16 +278,41 @@ void runScenario (const Scenario& s, int channels, int blockSize)
 }
 } // namespace
 
-// One test per block size, so that the table runs in parallel.
-struct AudioPathIdentity : ::testing::TestWithParam<int>
+// One test per block size and kernel, so that the table runs in parallel.
+struct AudioPathIdentity : ::testing::TestWithParam<std::tuple<int, vk05::CascadeKernel>>
 {
 };
 
 TEST_P (AudioPathIdentity, SamplesMatchThePlainScalarPathBitForBit)
 {
+    const auto [blockSize, kernel] = GetParam();
+
+    if (! vk05::cascadeKernelIsAvailable (kernel))
+        GTEST_SKIP() << "this machine has no " << kernelName (kernel) << ": the " << kernelName (kernel) << " kernel did not run";
+
+    std::cout << "[ kernel   ] " << kernelName (kernel) << " ran, blocks of " << blockSize << std::endl;
+
     for (const auto& scenario : scenarios())
         for (int channels : { 2, 1 })
-            runScenario (scenario, channels, GetParam());
+            runScenario (scenario, channels, blockSize, kernel);
 }
 
-INSTANTIATE_TEST_SUITE_P (BlockSizes, AudioPathIdentity, ::testing::Values (1, 7, 16, 37, 512, 4096));
+// On an AVX machine the processor picks the AVX kernel by itself.
+TEST (AudioPathKernel, PrepareToPlayPicksTheFastestKernelTheMachineRuns)
+{
+    Vk05AudioProcessor processor;
+    processor.stopThread (2000);
+    Vk05ProcessorTestAccess::setCascadeKernel (processor, vk05::CascadeKernel::sse2);
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto expected = vk05::cascadeKernelIsAvailable (vk05::CascadeKernel::avx) ? vk05::CascadeKernel::avx : vk05::CascadeKernel::sse2;
+    EXPECT_EQ (Vk05ProcessorTestAccess::cascadeKernel (processor), expected);
+    std::cout << "[ kernel   ] this machine runs " << kernelName (expected) << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes,
+                          AudioPathIdentity,
+                          ::testing::Combine (::testing::Values (1, 7, 16, 37, 512, 4096),
+                                              ::testing::Values (vk05::CascadeKernel::sse2, vk05::CascadeKernel::avx)),
+                          [] (const auto& testInfo)
+                          { return std::string (kernelName (std::get<1> (testInfo.param))) + "_" + std::to_string (std::get<0> (testInfo.param)); });

@@ -53,6 +53,9 @@ struct Vk05ProcessorTestAccess
 
     //==============================================================================
     // Audio path
+    /** The cascade kernel the audio thread runs; prepareToPlay chooses it again. */
+    static vk05::CascadeKernel cascadeKernel (const Processor& p) { return p.cascadeKernel; }
+    static void setCascadeKernel (Processor& p, vk05::CascadeKernel kernel) { p.cascadeKernel = kernel; }
     static void setLevelMatchDb (Processor& p, float db) { p.levelMatchDb.store (db); }
     static bool isLevelMatchResetRequested (const Processor& p) { return p.levelMatchResetRequest.load(); }
     static void setAuditionActive (Processor& p, bool on) { p.auditionActive.store (on); }
