@@ -1,12 +1,12 @@
 #include "HostedPlugin.h"
 
 #include "editor/Layout.h"
+#include "tests/support/PinkNoise.h"
 #include "tests/support/WindowDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <thread>
@@ -119,11 +119,7 @@ public:
 private:
     void run()
     {
-        // A +9 dB peaking biquad of Q 8 at 3 kHz, 48 kHz.
-        const double w = juce::MathConstants<double>::twoPi * 3000.0 / 48000.0, alpha = std::sin (w) / 16.0, a = std::pow (10.0, 9.0 / 40.0);
-        const double a0 = 1.0 + alpha / a, b0 = (1.0 + alpha * a) / a0, b1 = -2.0 * std::cos (w) / a0, b2 = (1.0 - alpha * a) / a0, a1 = b1, a2 = (1.0 - alpha / a) / a0;
-        double p0 = 0, p1 = 0, p2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        juce::Random random (1234);
+        vk05test::PinkNoiseSource noise (3000.0);
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
 
@@ -131,18 +127,9 @@ private:
         {
             for (int i = 0; i < block.getNumSamples(); ++i)
             {
-                const double white = random.nextFloat() * 2.0 - 1.0;
-                p0 = 0.99765 * p0 + white * 0.0990460;
-                p1 = 0.96300 * p1 + white * 0.2965164;
-                p2 = 0.57000 * p2 + white * 1.0526913;
-                const double pink = 0.2 * (p0 + p1 + p2 + white * 0.1848);
-                const double y = b0 * pink + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = pink;
-                y2 = y1;
-                y1 = y;
-                block.setSample (0, i, (float) y);
-                block.setSample (1, i, (float) y);
+                const float y = noise.next();
+                block.setSample (0, i, y);
+                block.setSample (1, i, y);
             }
 
             plugin.processBlock (block, midi);
