@@ -10,14 +10,9 @@ set -u
 program="$1"
 dropper="$2"
 shots="${3:-$(mktemp -d)}"
-mkdir -p "$shots"
 
 source "$(dirname "${BASH_SOURCE[0]}")/standalone_session.sh"
-
-for tool in xdotool import convert compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
-done
-
+need_tools xdotool import convert compare
 start_session
 
 files="$home/files"

@@ -23,7 +23,15 @@ end_session() {
     return 0
 }
 
+# Fails unless every tool named is on PATH.
+need_tools() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is missing"
+    done
+}
+
 start_session() {
+    mkdir -p "$shots"
     start_own_display
     home="$(mktemp -d)"
     trap end_session EXIT

@@ -25,8 +25,6 @@ magick_tool() {
 convert_tool="$(magick_tool convert)"
 compare_tool="$(magick_tool compare)"
 
-mkdir -p "$shots"
-
 shoot() {
     import -window root "$home/root.png" && "$convert_tool" "$home/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$1.png"
 }
