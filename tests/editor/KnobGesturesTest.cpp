@@ -1,8 +1,7 @@
 #include "editor/ActionTestSupport.h"
 
+#include "tests/support/HostGestures.h"
 #include "tests/support/WindowDisplay.h"
-
-#include <map>
 
 using namespace vk05edtest;
 
@@ -12,30 +11,7 @@ using namespace vk05edtest;
 
 namespace
 {
-/** Counts what the host is told, through the processor's listeners, per parameter. */
-struct HostGestures : juce::AudioProcessorListener
-{
-    explicit HostGestures (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostGestures() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    int totalBegun() const
-    {
-        int n = 0;
-
-        for (const auto& [index, count] : begun)
-            n += count;
-
-        return n;
-    }
-
-    juce::AudioProcessor& processor;
-    std::map<int, int> begun, ended;
-};
+using vk05test::HostGestures;
 
 juce::KeyPress undoKey (bool redo)
 {
@@ -93,6 +69,16 @@ std::vector<Knob> everyConsoleKnob()
     knobs.push_back ({ "output", [] (Editor& e) -> juce::Slider&
                        { return Access::outputKnob (e); } });
     return knobs;
+}
+
+/** One edit as a host makes it, in a gesture of its own: one undo step. Gives the value it leaves. */
+float editAsAHost (juce::AudioProcessorParameter& parameter, float value)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (value);
+    parameter.endChangeGesture();
+    vk05test::pumpMessages (20);
+    return parameter.getValue();
 }
 
 int indexOf (Vk05AudioProcessor& p, const char* id)
@@ -214,12 +200,7 @@ TEST (EditorUndoKeys, AGestureSomeoneElseHoldsDoesNotHoldTheKeysBack)
     auto* low = p.parameters.getParameter ("b2_gain");
     auto* high = p.parameters.getParameter ("b5_gain");
     const float start = low->getValue();
-
-    low->beginChangeGesture();
-    low->setValueNotifyingHost (0.8f);
-    low->endChangeGesture();
-    vk05test::pumpMessages (20);
-    const float edited = low->getValue();
+    const float edited = editAsAHost (*low, 0.8f);
     ASSERT_NE (edited, start);
 
     // A host's generic view holds band 5's gain and never lets go of it.
@@ -248,11 +229,7 @@ TEST (EditorUndoKeys, TheWindowsOwnDragHoldsTheKeysBack)
     auto* low = p.parameters.getParameter ("b2_gain");
     auto* held = p.parameters.getParameter ("b5_gain");
     const float start = low->getValue();
-    low->beginChangeGesture();
-    low->setValueNotifyingHost (0.8f);
-    low->endChangeGesture();
-    vk05test::pumpMessages (20);
-    const float edited = low->getValue();
+    const float edited = editAsAHost (*low, 0.8f);
     const float beforeDrag = held->getValue();
 
     auto& knob = Access::bandGainKnob (*f.editor, 4);

@@ -1,11 +1,13 @@
-#include "HostedPlugin.h"
-
-#include "tests/support/WindowDisplay.h"
+#include "HostWindow.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using vk05test::HostWindow;
+
+const juce::Point<int> topLeftCorner { 10, 10 };
+
 /** The editor width inside the plug-in's own state, which the host keeps as its component state. */
 int savedEditorWidth (juce::AudioPluginInstance& plugin)
 {
@@ -21,27 +23,6 @@ int savedEditorWidth (juce::AudioPluginInstance& plugin)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     return xml != nullptr ? xml->getIntAttribute ("uiWidth37", 0) : -1;
 }
-
-/** A host's plug-in window: the hosted editor (the plug-in's view embedded in
-    it) as the content, which the window owns and deletes as it closes.
-*/
-class HostWindow : public juce::DocumentWindow
-{
-public:
-    explicit HostWindow (juce::AudioPluginInstance& plugin)
-        : juce::DocumentWindow ("Vorlo EQ", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-
-        if (auto* editor = plugin.createEditorIfNeeded())
-            setContentOwned (editor, true);
-
-        setTopLeftPosition (10, 10);
-        setVisible (true);
-    }
-
-    juce::Component* editor() const { return getContentComponent(); }
-};
 } // namespace
 
 TEST (HostedEditor, OpensAtItsSizeAndSavesItsWidth)
@@ -100,7 +81,7 @@ TEST (HostedEditor, ResizesInAHostWindowAndReopensAtTheSavedWidth)
     };
 
     {
-        auto window = std::make_unique<HostWindow> (*plugin);
+        auto window = std::make_unique<HostWindow> (*plugin, topLeftCorner);
         auto* editor = window->editor();
         ASSERT_NE (editor, nullptr);
         vk05test::pumpMessages (200); // the view is attached and shown
@@ -140,7 +121,7 @@ TEST (HostedEditor, ResizesInAHostWindowAndReopensAtTheSavedWidth)
     restored->prepareToPlay (48000.0, 512);
     vk05test::pumpMessages (50);
 
-    HostWindow window (*restored);
+    HostWindow window (*restored, topLeftCorner);
     ASSERT_NE (window.editor(), nullptr);
     vk05test::pumpMessages (200);
     EXPECT_EQ (window.editor()->getWidth(), 1000);

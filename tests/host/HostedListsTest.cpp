@@ -1,11 +1,6 @@
-#include "HostedPlugin.h"
-
-#include "editor/Layout.h"
-#include "tests/support/WindowDisplay.h"
+#include "HostWindow.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 // The bundle's lists in a host's window, opened and picked with the real
 // pointer (xdotool on the display): the rows at the bottom of each list are
@@ -13,41 +8,6 @@
 
 namespace
 {
-bool canUseThePointer()
-{
-    return vk05test::displayCanHostWindows() && std::system ("command -v xdotool >/dev/null 2>&1") == 0;
-}
-
-void pointer (const juce::String& arguments)
-{
-    [[maybe_unused]] const int result = std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8());
-}
-
-struct ListsHostWindow : juce::DocumentWindow
-{
-    explicit ListsHostWindow (juce::AudioPluginInstance& plugin)
-        : juce::DocumentWindow ("Vorlo EQ lists", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-
-        if (auto* editor = plugin.createEditorIfNeeded())
-            setContentOwned (editor, true);
-
-        setTopLeftPosition (20, 600);
-        setVisible (true);
-    }
-
-    void click (juce::Point<float> canvas, int button = 1) const
-    {
-        const auto scale = vk05layout::scaleForWidth (getContentComponent()->getWidth());
-        const auto p = getContentComponent()->getScreenPosition() + (canvas * scale).roundToInt();
-        pointer ("mousemove " + juce::String (p.x) + " " + juce::String (p.y));
-        vk05test::pumpMessages (30);
-        pointer ("click " + juce::String (button));
-        vk05test::pumpMessages (60);
-    }
-};
-
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {
     for (auto* p : plugin.getParameters())
@@ -82,7 +42,7 @@ float rowCentreAbove (juce::Rectangle<int> anchor, std::initializer_list<float> 
 
 TEST (HostedEditor, TheLastRowsOfTheListsTakeARealClick)
 {
-    if (! canUseThePointer())
+    if (! vk05test::canUseThePointer())
         GTEST_SKIP() << "no X display and pointer to work the window with";
 
     auto plugin = vk05test::loadBuiltPlugin();
@@ -93,7 +53,7 @@ TEST (HostedEditor, TheLastRowsOfTheListsTakeARealClick)
     ASSERT_NE (focus, nullptr);
     ASSERT_NE (sensitivity, nullptr);
 
-    auto window = std::make_unique<ListsHostWindow> (*plugin);
+    auto window = std::make_unique<vk05test::HostWindow> (*plugin, juce::Point<int> (20, 600), "Vorlo EQ lists");
     vk05test::pumpMessages (1500);
     ASSERT_EQ (window->getContentComponent()->getWidth(), 780);
 

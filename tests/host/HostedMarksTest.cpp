@@ -1,14 +1,11 @@
-#include "HostedPlugin.h"
+#include "HostWindow.h"
 
-#include "editor/Layout.h"
-#include "tests/support/WindowDisplay.h"
+#include "tests/support/HostGestures.h"
+#include "tests/support/PinkNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <map>
 #include <thread>
 
 // The bundle in a host's window, worked with the real pointer (xdotool on the
@@ -17,78 +14,12 @@
 
 namespace
 {
-bool canUseThePointer()
-{
-    return vk05test::displayCanHostWindows() && std::system ("command -v xdotool >/dev/null 2>&1") == 0;
-}
+using vk05test::HostGestures;
+using vk05test::HostWindow;
+using vk05test::pointer;
 
-void pointer (const juce::String& arguments)
-{
-    [[maybe_unused]] const int result = std::system (("xdotool " + arguments + " >/dev/null 2>&1").toRawUTF8());
-}
-
-/** A host's plug-in window; deleting it closes the plug-in's view and its editor. */
-struct HostWindow : juce::DocumentWindow
-{
-    explicit HostWindow (juce::AudioPluginInstance& plugin)
-        : juce::DocumentWindow ("Vorlo EQ", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-
-        if (auto* editor = plugin.createEditorIfNeeded())
-            setContentOwned (editor, true);
-
-        // Clear of the corner where other tests' windows open, but on a 1600 x 1200 screen.
-        setTopLeftPosition (815, 610);
-        setVisible (true);
-    }
-
-    /** The screen pixel of a canvas point of the plug-in's view (780 wide). */
-    juce::Point<int> screenPoint (juce::Point<float> canvas) const
-    {
-        const auto scale = vk05layout::scaleForWidth (getContentComponent()->getWidth());
-        return getContentComponent()->getScreenPosition() + (canvas * scale).roundToInt();
-    }
-
-    void moveTo (juce::Point<float> canvas) const
-    {
-        const auto p = screenPoint (canvas);
-        pointer ("mousemove " + juce::String (p.x) + " " + juce::String (p.y));
-        vk05test::pumpMessages (20);
-    }
-
-    void click (juce::Point<float> canvas) const
-    {
-        moveTo (canvas);
-        pointer ("click 1");
-        vk05test::pumpMessages (30);
-    }
-};
-
-/** What the host is told: gestures and values, per parameter. */
-struct HostView : juce::AudioProcessorListener
-{
-    explicit HostView (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostView() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-
-    int count (const std::map<int, int>& m) const
-    {
-        int n = 0;
-
-        for (const auto& entry : m)
-            n += entry.second;
-
-        return n;
-    }
-
-    juce::AudioProcessor& processor;
-    std::map<int, int> begun, ended;
-};
+// Clear of the corner where other tests' windows open, but on a 1600 x 1200 screen.
+const juce::Point<int> clearOfOtherWindows { 815, 610 };
 
 std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
 {
@@ -119,11 +50,7 @@ public:
 private:
     void run()
     {
-        // A +9 dB peaking biquad of Q 8 at 3 kHz, 48 kHz.
-        const double w = juce::MathConstants<double>::twoPi * 3000.0 / 48000.0, alpha = std::sin (w) / 16.0, a = std::pow (10.0, 9.0 / 40.0);
-        const double a0 = 1.0 + alpha / a, b0 = (1.0 + alpha * a) / a0, b1 = -2.0 * std::cos (w) / a0, b2 = (1.0 - alpha * a) / a0, a1 = b1, a2 = (1.0 - alpha / a) / a0;
-        double p0 = 0, p1 = 0, p2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        juce::Random random (1234);
+        vk05test::PinkNoiseSource noise (3000.0);
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
 
@@ -131,18 +58,9 @@ private:
         {
             for (int i = 0; i < block.getNumSamples(); ++i)
             {
-                const double white = random.nextFloat() * 2.0 - 1.0;
-                p0 = 0.99765 * p0 + white * 0.0990460;
-                p1 = 0.96300 * p1 + white * 0.2965164;
-                p2 = 0.57000 * p2 + white * 1.0526913;
-                const double pink = 0.2 * (p0 + p1 + p2 + white * 0.1848);
-                const double y = b0 * pink + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-                x2 = x1;
-                x1 = pink;
-                y2 = y1;
-                y1 = y;
-                block.setSample (0, i, (float) y);
-                block.setSample (1, i, (float) y);
+                const float y = noise.next();
+                block.setSample (0, i, y);
+                block.setSample (1, i, y);
             }
 
             plugin.processBlock (block, midi);
@@ -161,15 +79,15 @@ juce::Point<float> centreOf (juce::Rectangle<int> r) { return r.toFloat().getCen
 //==============================================================================
 TEST (HostedEditor, ClosingDuringAKnobDragLeavesTheHostNoGestureOpen)
 {
-    if (! canUseThePointer())
+    if (! vk05test::canUseThePointer())
         GTEST_SKIP() << "no X display and pointer to work the window with";
 
     auto plugin = vk05test::loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
-    HostView host (*plugin);
+    HostGestures host (*plugin);
 
-    auto window = std::make_unique<HostWindow> (*plugin);
+    auto window = std::make_unique<HostWindow> (*plugin, clearOfOtherWindows);
     vk05test::pumpMessages (1500); // the view is attached and its start-up has run
 
     // Band 3's gain knob, pressed and turned up; the button stays down.
@@ -181,7 +99,7 @@ TEST (HostedEditor, ClosingDuringAKnobDragLeavesTheHostNoGestureOpen)
     const auto knob = centreOf (vk05layout::bandGainKnob (2));
 
     // A press before the view has come up reaches no knob: let go and try again.
-    for (int attempt = 0; attempt < 20 && host.count (host.begun) == 0; ++attempt)
+    for (int attempt = 0; attempt < 20 && host.totalBegun() == 0; ++attempt)
     {
         pointer ("mouseup 1");
         vk05test::pumpMessages (attempt == 0 ? 0 : 500);
@@ -193,8 +111,8 @@ TEST (HostedEditor, ClosingDuringAKnobDragLeavesTheHostNoGestureOpen)
             window->moveTo (knob.translated (0.0f, -10.0f * (float) step));
     }
 
-    ASSERT_EQ (host.count (host.begun), 1) << "the drag began no gesture the host saw";
-    EXPECT_EQ (host.count (host.ended), 0);
+    ASSERT_EQ (host.totalBegun(), 1) << "the drag began no gesture the host saw";
+    EXPECT_EQ (host.totalEnded(), 0);
 
     window.reset(); // the host closes its window in the middle of the drag
     vk05test::pumpMessages (100);
@@ -202,19 +120,19 @@ TEST (HostedEditor, ClosingDuringAKnobDragLeavesTheHostNoGestureOpen)
 
     pointer ("mouseup 1");
     vk05test::pumpMessages (100);
-    EXPECT_EQ (host.count (host.begun), 1);
-    EXPECT_EQ (host.count (host.ended), 1) << "the late release ended the gesture twice";
+    EXPECT_EQ (host.totalBegun(), 1);
+    EXPECT_EQ (host.totalEnded(), 1) << "the late release ended the gesture twice";
 }
 
 TEST (HostedEditor, AReopenedWindowDoesNotApplyAUsedMoveAgain)
 {
-    if (! canUseThePointer())
+    if (! vk05test::canUseThePointer())
         GTEST_SKIP() << "no X display and pointer to work the window with";
 
     auto plugin = vk05test::loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
-    HostView host (*plugin);
+    HostGestures host (*plugin);
 
     const auto listenKey = centreOf (vk05layout::routeKey (0));
     const auto useKey = centreOf (vk05layout::routeKey (2));
@@ -223,7 +141,7 @@ TEST (HostedEditor, AReopenedWindowDoesNotApplyAUsedMoveAgain)
 
     {
         Playing audio (*plugin);
-        auto window = std::make_unique<HostWindow> (*plugin);
+        auto window = std::make_unique<HostWindow> (*plugin, clearOfOtherWindows);
         vk05test::pumpMessages (1500);
         window->click (listenKey);
 
@@ -245,7 +163,7 @@ TEST (HostedEditor, AReopenedWindowDoesNotApplyAUsedMoveAgain)
         vk05test::pumpMessages (200);
 
         // The same findings in a new window: USE is done already.
-        window = std::make_unique<HostWindow> (*plugin);
+        window = std::make_unique<HostWindow> (*plugin, clearOfOtherWindows);
         vk05test::pumpMessages (1500);
         window->click (useKey);
         window->click (useKey);

@@ -10,72 +10,21 @@ set -u
 program="$1"
 dropper="$2"
 shots="${3:-$(mktemp -d)}"
-mkdir -p "$shots"
 
-fail() {
-    echo "FAIL: $*"
-    echo "screenshots in $shots"
-    exit 1
-}
-
-for tool in xdotool import convert compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
-done
-
-source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
-start_own_display
-
-home="$(mktemp -d)"
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    stop_own_display
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-# 40 s of 16-bit stereo white noise at 48 kHz.
-make_wav() {
-    local frames=$((40 * 48000))
-    local bytes=$((frames * 4))
-    le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-    {
-        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x02\x00'; le32 48000; le32 $((48000 * 4)); printf '\x04\x00\x10\x00'
-        printf 'data'; le32 "$bytes"
-        head -c "$bytes" /dev/urandom
-    } >"$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/standalone_session.sh"
+need_tools xdotool import convert compare
+start_session
 
 files="$home/files"
 mkdir -p "$files/folder.wav"
-make_wav "$files/first record.wav"
-make_wav "$files/second.wav"
+make_noise_wav "$files/first record.wav"
+make_noise_wav "$files/second.wav"
 echo "not audio" >"$files/notes.txt"
 
-HOME="$home" "$program" >"$home/out.log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name "^Quorvel Vorlo EQ$" 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program stopped: $(cat "$home/out.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
-sleep 3 # the staged start-up
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The editor sits at the bottom centre of the window at its default 780 x 562.
-edX=$((X + (WIDTH - 780) / 2))
-edY=$((Y + HEIGHT - (WIDTH - 780) / 2 - 562))
+open_program_window 3 # the staged start-up
+locate_default_editor
 graphX=$((edX + 270 * 78 / 100))
 graphY=$((edY + 120 * 78 / 100))
-barCrop="$((268 * 78 / 100))x$((36 * 78 / 100))+$((edX + 276 * 78 / 100))+$((edY + 602 * 78 / 100))"
-differs() { # pixels that differ between two crops
-    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ printf "%d", $1 }'
-}
 bar() { import -window root -crop "$barCrop" +repage "$home/bar-$1.png"; import -window root "$shots/$1.png"; }
 drop() {
     timeout 30 "$dropper" "$graphX" "$graphY" "$@" || fail "the drag source got no answer for $*"
@@ -118,42 +67,8 @@ sleep 3
 bar 06-second-loaded
 
 # The window's own close button saves the state, and the state names the last reference.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 21)) $((Y + 16)) click 1
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program"
-pid=""
-
-settings="$(find "$home" -name '*.settings' | head -1)"
-[ -n "$settings" ] || fail "no settings saved"
-
-if command -v python3 >/dev/null; then
-    python3 - "$settings" <<'EOF' || fail "the saved state does not name the second reference"
-import re, sys
-text = open(sys.argv[1], encoding="utf-8").read()
-m = re.search(r'name="filterState" val="(\d+)\.([^"]*)"', text)
-if not m:
-    sys.exit(1)
-# JUCE's own base-64 of a memory block: 6 bits a character, least significant bit first.
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-size, chars = int(m.group(1)), m.group(2)
-data = bytearray(size)
-for i, c in enumerate(chars):
-    v = table.index(c)
-    for k in range(6):
-        bit = i * 6 + k
-        if bit < size * 8 and (v >> k) & 1:
-            data[bit >> 3] |= 1 << (bit & 7)
-xml = data[8:].decode("utf-8", "replace")
-print("saved refName:", re.search(r'refName="([^"]*)"', xml).group(1) if 'refName="' in xml else None)
-sys.exit(0 if 'refName="second"' in xml else 1)
-EOF
-else
-    echo "no python3: the saved state was not read"
-fi
+close_by_its_button
+saved_state_holds 'refName="second"' || fail "the saved state does not name the second reference"
 
 echo "every drop reached the window; screenshots in $shots"
 exit 0

@@ -8,69 +8,21 @@
 set -u
 program="$1"
 shots="${2:-$(mktemp -d)}"
-mkdir -p "$shots"
 
-fail() {
-    echo "FAIL: $*"
-    echo "screenshots in $shots"
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/standalone_session.sh"
+need_tools xdotool import convert compare
+start_session
 
-for tool in xdotool import convert compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing"
-done
-
-source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
-start_own_display
-trap stop_own_display EXIT
-
-home="$(mktemp -d)"
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    stop_own_display
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-# 40 s of 16-bit stereo white noise at 48 kHz.
 wav="$home/noise40.wav"
-frames=$((40 * 48000))
-bytes=$((frames * 4))
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-{
-    printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-    printf '\x01\x00\x02\x00'; le32 48000; le32 $((48000 * 4)); printf '\x04\x00\x10\x00'
-    printf 'data'; le32 "$bytes"
-    head -c "$bytes" /dev/urandom
-} >"$wav"
+make_noise_wav "$wav"
 
-HOME="$home" "$program" >"$home/out.log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 1 100); do
-    window="$(xdotool search --name "^Quorvel Vorlo EQ$" 2>/dev/null | head -1)"
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program stopped: $(cat "$home/out.log")"
-    sleep 0.1
-done
-[ -n "$window" ] || fail "no window"
-sleep 3 # the staged start-up
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The editor sits at the bottom centre of the window at its default 780 x 562.
-edX=$((X + (WIDTH - 780) / 2))
-edY=$((Y + HEIGHT - (WIDTH - 780) / 2 - 562))
+open_program_window 3 # the staged start-up
+locate_default_editor
 at() { echo "$((edX + $1 * 78 / 100)) $((edY + $2 * 78 / 100))"; }
 click() { xdotool mousemove $(at "$1" "$2") click 1; }
 shot() { import -window root "$shots/$1.png"; }
-# The reference bar (canvas 276, 602, 268 x 36) and the list under it, in screen pixels.
-barCrop="$((268 * 78 / 100))x$((36 * 78 / 100))+$((edX + 276 * 78 / 100))+$((edY + 602 * 78 / 100))"
+# The list under the reference bar, in screen pixels.
 listCrop="$((268 * 78 / 100))x$((76 * 78 / 100))+$((edX + 276 * 78 / 100))+$((edY + 642 * 78 / 100))"
-differs() { # pixels that differ between two crops
-    compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | awk '{ printf "%d", $1 }'
-}
 
 shot 01-start
 convert "$shots/01-start.png" -crop "$listCrop" +repage "$home/list-before.png"
@@ -137,43 +89,8 @@ done
 echo "frames of the bar while measuring: $measuring"
 
 # The window's own close button saves the state, and the state names the reference.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 21)) $((Y + 16)) click 1
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the close button did not end the program"
-pid=""
-
-settings="$(find "$home" -name '*.settings' | head -1)"
-[ -n "$settings" ] || fail "no settings saved"
-
-if command -v python3 >/dev/null; then
-    python3 - "$settings" <<'EOF' || fail "the saved state does not name the reference"
-import re, sys
-text = open(sys.argv[1], encoding="utf-8").read()
-m = re.search(r'name="filterState" val="(\d+)\.([^"]*)"', text)
-if not m:
-    sys.exit(1)
-# JUCE's own base-64 of a memory block: 6 bits a character, least significant bit first.
-table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
-size, chars = int(m.group(1)), m.group(2)
-bits = 0
-data = bytearray(size)
-for i, c in enumerate(chars):
-    v = table.index(c)
-    for k in range(6):
-        bit = i * 6 + k
-        if bit < size * 8 and (v >> k) & 1:
-            data[bit >> 3] |= 1 << (bit & 7)
-xml = data[8:].decode("utf-8", "replace")
-print("saved refName:", re.search(r'refName="([^"]*)"', xml).group(1) if 'refName="' in xml else None)
-sys.exit(0 if 'refName="noise40"' in xml and 'reference="' in xml else 1)
-EOF
-else
-    echo "no python3: the saved state was not read"
-fi
+close_by_its_button
+saved_state_holds 'refName="noise40"' 'reference="' || fail "the saved state does not name the reference"
 
 echo "reference chosen through the dialog, measured and saved; screenshots in $shots"
 exit 0

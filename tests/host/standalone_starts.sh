@@ -8,9 +8,8 @@ set -u
 program="$1"
 shots="${2:-$(mktemp -d)}"
 
-source "$(dirname "${BASH_SOURCE[0]}")/own_display.sh"
-start_own_display
-trap stop_own_display EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/standalone_session.sh"
+start_session
 
 for tool in xdotool import; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -25,39 +24,6 @@ magick_tool() {
 }
 convert_tool="$(magick_tool convert)"
 compare_tool="$(magick_tool compare)"
-
-mkdir -p "$shots"
-home="$(mktemp -d)"
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    stop_own_display
-    rm -rf "$home"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*"
-    cat "$home/out.log" 2>/dev/null
-    exit 1
-}
-
-start() {
-    HOME="$home" "$program" >>"$home/out.log" 2>&1 &
-    pid=$!
-    window=""
-
-    for _ in $(seq 1 100); do
-        window="$(xdotool search --name "^Quorvel Vorlo EQ$" 2>/dev/null | head -1)"
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "the program stopped before showing its window"
-        sleep 0.1
-    done
-
-    [ -n "$window" ] || fail "no window"
-    sleep 2 # the staged start-up brings the console back over a few ticks
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-}
 
 shoot() {
     import -window root "$home/root.png" && "$convert_tool" "$home/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shots/$1.png"
@@ -78,7 +44,7 @@ differing_pixels() {
 border=4
 
 #-------------------------------------------------------------------------------
-start
+open_program_window 2 # the staged start-up brings the console back over a few ticks
 kill -0 "$pid" 2>/dev/null || fail "the program stopped"
 [ "$((WIDTH - 2 * border))" -eq 780 ] || fail "the fresh editor is $((WIDTH - 2 * border)) wide, not 780"
 chrome=$((HEIGHT - 562))
@@ -130,7 +96,7 @@ wait "$pid" 2>/dev/null
 pid=""
 
 #-------------------------------------------------------------------------------
-start
+open_program_window 2
 [ "$((WIDTH - 2 * border))" -eq 1000 ] || fail "the restarted editor is $((WIDTH - 2 * border)) wide, not 1000"
 [ "$((HEIGHT - chrome))" -eq 720 ] || fail "the restarted editor is $((HEIGHT - chrome)) high, not 720"
 shoot restarted_1000

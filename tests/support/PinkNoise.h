@@ -6,19 +6,19 @@
 
 namespace vk05test
 {
-/** Seconds of pink-ish stereo noise at 48 kHz (white through three one-pole
-    lows, a fixed seed), with a +9 dB resonance of Q 8 when resonanceHz is above 0.
+/** Pink-ish noise at 48 kHz, a sample at a time: white (a fixed seed) through
+    three one-pole lows, with a +9 dB resonance of Q 8 when resonanceHz is above 0.
 */
-inline juce::AudioBuffer<float> pinkNoise (double seconds, double resonanceHz)
+class PinkNoiseSource
 {
-    const int total = (int) (48000.0 * seconds);
-    juce::AudioBuffer<float> signal (2, total);
-    juce::Random random (1234);
-    const auto ring = resonanceHz > 0.0 ? vk05::designRbjBiquad (vk05::rbjPeaking, 48000.0, resonanceHz, 8.0, 9.0)
-                                        : vk05::BiquadCoeffs { 1.0, 0.0, 0.0, 0.0, 0.0 };
-    double p0 = 0, p1 = 0, p2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+public:
+    explicit PinkNoiseSource (double resonanceHz)
+        : ring (resonanceHz > 0.0 ? vk05::designRbjBiquad (vk05::rbjPeaking, 48000.0, resonanceHz, 8.0, 9.0)
+                                  : vk05::BiquadCoeffs { 1.0, 0.0, 0.0, 0.0, 0.0 })
+    {
+    }
 
-    for (int i = 0; i < total; ++i)
+    float next() noexcept
     {
         const double white = random.nextFloat() * 2.0 - 1.0;
         p0 = 0.99765 * p0 + white * 0.0990460;
@@ -30,8 +30,27 @@ inline juce::AudioBuffer<float> pinkNoise (double seconds, double resonanceHz)
         x1 = pink;
         y2 = y1;
         y1 = y;
-        signal.setSample (0, i, (float) y);
-        signal.setSample (1, i, (float) y);
+        return (float) y;
+    }
+
+private:
+    juce::Random random { 1234 };
+    vk05::BiquadCoeffs ring;
+    double p0 = 0, p1 = 0, p2 = 0, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+};
+
+/** Seconds of that noise, the same on both channels. */
+inline juce::AudioBuffer<float> pinkNoise (double seconds, double resonanceHz)
+{
+    const int total = (int) (48000.0 * seconds);
+    juce::AudioBuffer<float> signal (2, total);
+    PinkNoiseSource noise (resonanceHz);
+
+    for (int i = 0; i < total; ++i)
+    {
+        const float y = noise.next();
+        signal.setSample (0, i, y);
+        signal.setSample (1, i, y);
     }
 
     return signal;
