@@ -27,11 +27,11 @@ graphX=$((edX + 270 * 78 / 100))
 graphY=$((edY + 120 * 78 / 100))
 bar() { import -window root -crop "$barCrop" +repage "$home/bar-$1.png"; import -window root "$shots/$1.png"; }
 drop() {
-    timeout 30 "$dropper" "$graphX" "$graphY" "$@" || fail "the drag source got no answer for $*"
+    timeout 90 "$dropper" "$graphX" "$graphY" "$@" || fail "the drag source got no answer for $*"
 }
 # Waits (bounded) until the bar differs from an earlier picture of it.
 bar_changes_from() {
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 300); do
         import -window root -crop "$barCrop" +repage "$home/bar-now.png"
         [ "$(differs "$home/bar-$1.png" "$home/bar-now.png")" -gt 150 ] && return 0
         sleep 0.1

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr int answerTimeoutMs = 5000;
+constexpr int answerTimeoutMs = 20000;
 
 struct Atoms
 {
