@@ -445,7 +445,7 @@ void Vk05AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         addCutFilter (lpFilter, at.lpRamp);
 
-        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c, cascadeKernel);
+        vk05::runSectionCascade (at.stages, numStages, at.frames, m, c, cascadeKernel, &cascadePacking);
 
         if (anyAbove (at.hearRamp, m, 0.0f))
         {

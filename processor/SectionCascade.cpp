@@ -15,6 +15,7 @@ void StereoSection::setCoefficients (const BiquadCoeffs& c) noexcept
     b2[0] = b2[1] = c.b2;
     a1[0] = a1[1] = c.a1;
     a2[0] = a2[1] = c.a2;
+    ++designs;
 }
 
 void StereoSection::reset() noexcept
@@ -170,14 +171,14 @@ CascadeKernel fastestCascadeKernel() noexcept
     return cascadeKernelIsAvailable (CascadeKernel::avx) ? CascadeKernel::avx : CascadeKernel::sse2;
 }
 
-void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel) noexcept
+void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel, CascadePacking* packing) noexcept
 {
     numStages = std::min (numStages, maxCascadeStages);
 
     if (numStages <= 0 || numFrames <= 0)
         return;
 
-    if (kernel == CascadeKernel::avx && runSectionCascadeAvx (stages, numStages, frames, numFrames, numChannels))
+    if (kernel == CascadeKernel::avx && runSectionCascadeAvx (stages, numStages, frames, numFrames, numChannels, packing))
         return;
 
     if (numChannels > 1)

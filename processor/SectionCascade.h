@@ -20,6 +20,8 @@ struct alignas (16) StereoSection
     // Every coefficient twice, once per lane.
     double b0[2] { 1.0, 1.0 }, b1[2] {}, b2[2] {}, a1[2] {}, a2[2] {};
     double s1[2] {}, s2[2] {};
+    // Counts the redesigns, so that a packed copy of the coefficients knows when it is stale.
+    uint32_t designs = 0;
 
     /** Keeps the states, so a redesign does not click. */
     void setCoefficients (const BiquadCoeffs& c) noexcept;
@@ -64,6 +66,18 @@ constexpr int maxCascadeFrames = 16;
 /** The most stages a chain may have. */
 constexpr int maxCascadeStages = 16;
 
+/** The AVX kernel's coefficients of a chain, two sections to a register,
+    kept from chunk to chunk while the chain has the same sections and none of
+    them was redesigned. The caller owns one per chain; audio thread.
+*/
+struct CascadePacking
+{
+    alignas (32) double lanes[(maxCascadeStages + 1) / 2][5][4]; // [pair][b0 b1 b2 a1 a2][lane]
+    const StereoSection* sections[maxCascadeStages];
+    uint32_t designs[maxCascadeStages];
+    int numStages = 0; // 0: nothing packed yet
+};
+
 /** The code that runs the cascade: the SSE2 kernel runs everywhere, the AVX
     kernel (both channels of two neighbouring sections in one register) only
     where cascadeKernelIsAvailable says so. Both give the same samples.
@@ -83,15 +97,17 @@ CascadeKernel fastestCascadeKernel() noexcept;
 /** Runs interleaved frames (left, right, left, right ...) through the stages
     in order, in place. With numChannels 1 only the left lane's states are
     touched; the right lane of every frame is computed and ignored. The kernel
-    must be available on this machine.
+    must be available on this machine. With a packing the AVX kernel packs
+    the coefficients only when they changed.
 */
-void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel = CascadeKernel::sse2) noexcept;
+void runSectionCascade (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadeKernel kernel = CascadeKernel::sse2, CascadePacking* packing = nullptr) noexcept;
 
 /** The AVX kernel: runs the chain and returns true, or returns false without
     touching anything when a stage changes its mode within the chunk (those
     chunks take the SSE2 kernel). Needs AVX; numStages 1..maxCascadeStages.
+    packing may be nullptr.
 */
-bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept;
+bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadePacking* packing = nullptr) noexcept;
 
 /** The HEAR pair: where ramp > 0, h = second (first (y)) x gain, clipped to
     -1..1, and y + (h - y) x ramp; elsewhere both sections' states are cleared.

@@ -22,15 +22,17 @@ namespace
 
     // Sections 2p and 2p + 1 of the chain in four double lanes: left and right
     // of the lower section, then left and right of the upper one. An odd chain
-    // ends in an all-zero upper section whose results go nowhere.
+    // ends in an all-zero upper section whose results go nowhere. The
+    // coefficients are in the packing, laid out the same way.
     struct alignas (32) Pair
     {
-        __m256d b0, b1, b2, a1, a2, s1, s2;
-        __m128 weight;                       // mixesConstant: every lane's weight
-        __m128 mixLanes;                     // all ones in the lanes whose section mixes
-        const float* lowerWeights = nullptr; // mixesPerFrame: indices -2 .. numFrames + 1 are readable
-        const float* upperWeights = nullptr;
-        int kind = replaces;
+        __m256d s1, s2;
+        __m128 weight;   // mixesConstant: every lane's weight
+        __m128 mixLanes; // all ones in the lanes whose section mixes
+        // Set for every pair in use, each chunk; the weights only for mixesPerFrame.
+        const float* lowerWeights; // mixesPerFrame: indices -2 .. numFrames + 1 are readable
+        const float* upperWeights;
+        int kind;
     };
 
     // Weights with two samples of margin either side, so that a step whose
@@ -82,12 +84,12 @@ namespace
     // mixing lanes. Lanes outside keepMask keep their states. frame is the
     // lower section's frame; the upper one works two frames behind it.
     template <int keepMask>
-    __attribute__ ((always_inline)) inline __m128 runPair (Pair& q, __m256d& s1, __m128 y, int frame) noexcept
+    __attribute__ ((always_inline)) inline __m128 runPair (Pair& q, const double (&c)[5][4], __m256d& s1, __m128 y, int frame) noexcept
     {
         const __m256d x = _mm256_cvtps_pd (y);
-        const __m256d out = _mm256_add_pd (_mm256_mul_pd (q.b0, x), s1);
-        const __m256d next1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (q.b1, x), _mm256_mul_pd (q.a1, out)), q.s2);
-        const __m256d next2 = _mm256_sub_pd (_mm256_mul_pd (q.b2, x), _mm256_mul_pd (q.a2, out));
+        const __m256d out = _mm256_add_pd (_mm256_mul_pd (_mm256_load_pd (c[0]), x), s1);
+        const __m256d next1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (_mm256_load_pd (c[1]), x), _mm256_mul_pd (_mm256_load_pd (c[3]), out)), q.s2);
+        const __m256d next2 = _mm256_sub_pd (_mm256_mul_pd (_mm256_load_pd (c[2]), x), _mm256_mul_pd (_mm256_load_pd (c[4]), out));
 
         if constexpr (keepMask == 0xf)
         {
@@ -120,7 +122,7 @@ namespace
     // before. With the number of pairs fixed, states and results stay in
     // registers.
     template <int numPairs, bool stereo>
-    void runPairs (Chain& chain, int numStages, float* frames, int numFrames) noexcept
+    void runPairs (Chain& chain, const CascadePacking& packing, int numStages, float* frames, int numFrames) noexcept
     {
         constexpr int all = stereo ? 0xf : 0x5;
         constexpr int lowerOnly = stereo ? 0x3 : 0x1;
@@ -148,9 +150,12 @@ namespace
         const int lastLag = 3 * (numPairs - 1) + (lastIsUpper ? 2 : 0);
         const int steps = numFrames + lastLag;
 
-        const auto step = [&](int s, bool edge) __attribute__ ((always_inline))
+        // checkStart: a section may not have reached the chunk's first frame
+        // yet; checkEnd: it may be past its last. A step that needs neither
+        // check runs every section.
+        const auto step = [&](int s, bool checkStart, bool checkEnd) __attribute__ ((always_inline))
         {
-            last[0] = s < numFrames ? _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (frames + 2 * s))) : last[0];
+            last[0] = ! checkEnd || s < numFrames ? _mm_castpd_ps (_mm_loaddup_pd (reinterpret_cast<const double*> (frames + 2 * s))) : last[0];
 
             // From the last pair down, so each reads its input before the pair below replaces it.
 #pragma GCC unroll 8
@@ -159,26 +164,27 @@ namespace
                 const int frame = s - 3 * p;
                 const __m128 y = _mm_shuffle_ps (last[p], before[p + 1], _MM_SHUFFLE (1, 0, 3, 2));
                 auto& q = chain.pairs[p];
+                const auto& c = packing.lanes[p];
                 before[p + 1] = last[p + 1];
 
-                if (! edge)
+                if (! checkStart && ! checkEnd)
                 {
-                    last[p + 1] = runPair<all> (q, s1[p], y, frame);
+                    last[p + 1] = runPair<all> (q, c, s1[p], y, frame);
                     continue;
                 }
 
-                const bool lowerRuns = frame >= 0 && frame < numFrames;
-                const bool upperRuns = frame >= 2 && frame < numFrames + 2;
+                const bool lowerRuns = (! checkStart || frame >= 0) && (! checkEnd || frame < numFrames);
+                const bool upperRuns = (! checkStart || frame >= 2) && (! checkEnd || frame < numFrames + 2);
 
                 if (lowerRuns && upperRuns)
-                    last[p + 1] = runPair<all> (q, s1[p], y, frame);
+                    last[p + 1] = runPair<all> (q, c, s1[p], y, frame);
                 else if (lowerRuns)
-                    last[p + 1] = runPair<lowerOnly> (q, s1[p], y, frame);
+                    last[p + 1] = runPair<lowerOnly> (q, c, s1[p], y, frame);
                 else if (upperRuns)
-                    last[p + 1] = runPair<upperOnly> (q, s1[p], y, frame);
+                    last[p + 1] = runPair<upperOnly> (q, c, s1[p], y, frame);
             }
 
-            if (s >= lastLag)
+            if (! checkStart || s >= lastLag)
             {
                 auto* out = reinterpret_cast<__m64*> (frames + 2 * (s - lastLag));
 
@@ -193,14 +199,20 @@ namespace
         const int steadyFrom = 3 * numPairs - 1 < numFrames ? 3 * numPairs - 1 : numFrames;
         int s = 0;
 
+        // Until then every frame a section works on is below numFrames.
         for (; s < steadyFrom; ++s)
-            step (s, true);
+            step (s, true, false);
 
         for (; s < numFrames; ++s)
-            step (s, false);
+            step (s, false, false);
 
-        for (; s < steps; ++s)
-            step (s, true);
+        // A chunk that reached the steady steps has every section past its fill.
+        if (numFrames >= 3 * numPairs - 1)
+            for (; s < steps; ++s)
+                step (s, false, true);
+        else
+            for (; s < steps; ++s)
+                step (s, true, true);
 
 #pragma GCC unroll 8
         for (int p = 0; p < numPairs; ++p)
@@ -210,39 +222,76 @@ namespace
     }
 
     template <bool stereo>
-    void runChain (Chain& chain, int numPairs, int numStages, float* frames, int numFrames) noexcept
+    void runChain (Chain& chain, const CascadePacking& packing, int numPairs, int numStages, float* frames, int numFrames) noexcept
     {
         switch (numPairs)
         {
             case 1:
-                runPairs<1, stereo> (chain, numStages, frames, numFrames);
+                runPairs<1, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 2:
-                runPairs<2, stereo> (chain, numStages, frames, numFrames);
+                runPairs<2, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 3:
-                runPairs<3, stereo> (chain, numStages, frames, numFrames);
+                runPairs<3, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 4:
-                runPairs<4, stereo> (chain, numStages, frames, numFrames);
+                runPairs<4, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 5:
-                runPairs<5, stereo> (chain, numStages, frames, numFrames);
+                runPairs<5, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 6:
-                runPairs<6, stereo> (chain, numStages, frames, numFrames);
+                runPairs<6, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             case 7:
-                runPairs<7, stereo> (chain, numStages, frames, numFrames);
+                runPairs<7, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
             default:
-                runPairs<8, stereo> (chain, numStages, frames, numFrames);
+                runPairs<8, stereo> (chain, packing, numStages, frames, numFrames);
                 break;
+        }
+    }
+
+    bool isPacked (const CascadePacking& packing, int k, const StereoSection& section) noexcept
+    {
+        return packing.sections[k] == &section && packing.designs[k] == section.designs;
+    }
+
+    // Packs again only the pairs with a section that is new in its place or was redesigned.
+    void updatePacking (CascadePacking& packing, const CascadeStage* stages, int numStages) noexcept
+    {
+        const bool sameLength = packing.numStages == numStages;
+        packing.numStages = numStages;
+
+        for (int p = 0; p < (numStages + 1) / 2; ++p)
+        {
+            const auto& a = *stages[2 * p].section;
+            const auto* b = 2 * p + 1 < numStages ? stages[2 * p + 1].section : nullptr;
+
+            if (sameLength && isPacked (packing, 2 * p, a) && (b == nullptr || isPacked (packing, 2 * p + 1, *b)))
+                continue;
+
+            auto& c = packing.lanes[p];
+            _mm256_store_pd (c[0], joinLanes (a.b0, b != nullptr ? b->b0 : zeros));
+            _mm256_store_pd (c[1], joinLanes (a.b1, b != nullptr ? b->b1 : zeros));
+            _mm256_store_pd (c[2], joinLanes (a.b2, b != nullptr ? b->b2 : zeros));
+            _mm256_store_pd (c[3], joinLanes (a.a1, b != nullptr ? b->a1 : zeros));
+            _mm256_store_pd (c[4], joinLanes (a.a2, b != nullptr ? b->a2 : zeros));
+
+            packing.sections[2 * p] = &a;
+            packing.designs[2 * p] = a.designs;
+
+            if (b != nullptr)
+            {
+                packing.sections[2 * p + 1] = b;
+                packing.designs[2 * p + 1] = b->designs;
+            }
         }
     }
 } // namespace
 
-bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels) noexcept
+bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* frames, int numFrames, int numChannels, CascadePacking* packing) noexcept
 {
     static_assert (maxPairs == 8, "runChain covers one to eight pairs");
 
@@ -252,6 +301,13 @@ bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* fra
     for (int k = 0; k < numStages; ++k)
         if (stages[k].modes != nullptr || ! (stages[k].mode == StageMode::replace || stages[k].mode == StageMode::mix))
             return false;
+
+    CascadePacking local;
+
+    if (packing == nullptr)
+        packing = &local;
+
+    updatePacking (*packing, stages, numStages);
 
     Chain chain;
     const int numPairs = (numStages + 1) / 2;
@@ -263,11 +319,6 @@ bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* fra
         const auto* upper = 2 * p + 1 < numStages ? &stages[2 * p + 1] : nullptr;
         const auto& a = *lower.section;
 
-        q.b0 = joinLanes (a.b0, upper != nullptr ? upper->section->b0 : zeros);
-        q.b1 = joinLanes (a.b1, upper != nullptr ? upper->section->b1 : zeros);
-        q.b2 = joinLanes (a.b2, upper != nullptr ? upper->section->b2 : zeros);
-        q.a1 = joinLanes (a.a1, upper != nullptr ? upper->section->a1 : zeros);
-        q.a2 = joinLanes (a.a2, upper != nullptr ? upper->section->a2 : zeros);
         q.s1 = joinLanes (a.s1, upper != nullptr ? upper->section->s1 : zeros);
         q.s2 = joinLanes (a.s2, upper != nullptr ? upper->section->s2 : zeros);
 
@@ -300,9 +351,9 @@ bool runSectionCascadeAvx (const CascadeStage* stages, int numStages, float* fra
     }
 
     if (numChannels > 1)
-        runChain<true> (chain, numPairs, numStages, frames, numFrames);
+        runChain<true> (chain, *packing, numPairs, numStages, frames, numFrames);
     else
-        runChain<false> (chain, numPairs, numStages, frames, numFrames);
+        runChain<false> (chain, *packing, numPairs, numStages, frames, numFrames);
 
     for (int p = 0; p < numPairs; ++p)
     {

@@ -394,6 +394,7 @@ private:
     vk05::StereoSection auditionFilters[2];                        // [stage]
     int auditionClearedChannels = 0;                               // the first so many channels of both stages hold cleared states
     vk05::CascadeKernel cascadeKernel = vk05::CascadeKernel::sse2; // chosen from the CPU at prepareToPlay
+    vk05::CascadePacking cascadePacking;                           // the AVX kernel's coefficients of the last chain
     vk05::OnePoleSmoother hpLogFrequency, lpLogFrequency;
     std::array<float, vk05::numBands> bandRamp {};
     float hpRamp = 0.0f, lpRamp = 0.0f, hearRamp = 0.0f, compareRamp = 0.0f;
