@@ -5,6 +5,7 @@
 #include "processor/SectionCascade.h"
 
 #include <immintrin.h>
+#include <type_traits>
 
 namespace vk05
 {
@@ -196,23 +197,37 @@ namespace
         };
 
         // From step 3 numPairs - 1 to numFrames - 1 every section has a frame of the chunk.
-        const int steadyFrom = 3 * numPairs - 1 < numFrames ? 3 * numPairs - 1 : numFrames;
-        int s = 0;
+        constexpr int fill = 3 * numPairs - 1;
 
-        // Until then every frame a section works on is below numFrames.
-        for (; s < steadyFrom; ++s)
-            step (s, true, false);
+        if (numFrames >= fill)
+        {
+            // The usual chunk: fill and drain have fixed lengths, and unrolled
+            // every step knows at compile time which sections run.
+#pragma GCC unroll 32
+            for (int s = 0; s < fill; ++s)
+                step (s, true, false);
 
-        for (; s < numFrames; ++s)
-            step (s, false, false);
+            for (int s = fill; s < numFrames; ++s)
+                step (s, false, false);
 
-        // A chunk that reached the steady steps has every section past its fill.
-        if (numFrames >= 3 * numPairs - 1)
-            for (; s < steps; ++s)
-                step (s, false, true);
+            const auto drain = [&](auto length) __attribute__ ((always_inline))
+            {
+#pragma GCC unroll 32
+                for (int d = 0; d < decltype (length)::value; ++d)
+                    step (numFrames + d, false, true);
+            };
+
+            if (lastIsUpper)
+                drain (std::integral_constant<int, fill> {});
+            else
+                drain (std::integral_constant<int, fill - 2> {});
+        }
         else
-            for (; s < steps; ++s)
+        {
+            // A chunk shorter than the fill: every step checks both bounds.
+            for (int s = 0; s < steps; ++s)
                 step (s, true, true);
+        }
 
 #pragma GCC unroll 8
         for (int p = 0; p < numPairs; ++p)
